@@ -1,0 +1,34 @@
+// Executing one statement: the keyword table and the dispatcher.
+#pragma once
+
+#include <string_view>
+
+#include "core/Key.h"
+#include "core/Panel.h"
+#include "turtle/Surface.h"
+#include "turtle/Turtle.h"
+#include "vars/VariableStore.h"
+
+namespace pz {
+
+class Program;
+
+// What a statement handler may touch.
+struct Machine {
+  TurtleState turtle;
+  VariableStore& store;
+  Surface& surface;
+  Program* program = nullptr;  // no program in a single step: jumps do nothing
+};
+
+// Reads the turtle state from the panel's fields, runs the handler that the
+// command word names, writes the state back ("#0.00" for x, y and r, NumStr
+// for pen) and returns the key. A failing statement writes back the values it
+// started with. A field that cannot be held in its type gives overflow and is
+// left as it stands.
+Key SelCom(Panel& panel, Machine& machine, std::string_view command, std::string_view argument);
+
+// The words that cannot be declared as variables: every command word and "then".
+bool IsReservedWord(std::string_view word);
+
+}  // namespace pz

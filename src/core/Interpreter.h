@@ -1,0 +1,64 @@
+// The run loop: a run of a program file statement by statement, and the
+// single step of the command display.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/Dispatch.h"
+#include "core/Key.h"
+#include "core/Panel.h"
+#include "core/Program.h"
+
+namespace pz {
+
+// Drives the interpreter for a host that owns the panel, the drawing area and
+// the store. A run is step-wise: the host calls Step() for as long as
+// Pending() holds, in a plain loop or in timed batches, and may Stop() it.
+class Interpreter {
+ public:
+  Interpreter(Panel& panel, Surface& surface, VariableStore& store);
+
+  // Starts a run of the program file at `path`: empties the store, reads the
+  // file whole and resets the state fields. `name` is the file name as the
+  // user gave it. Returns none, or fumei or nofile when no run could start.
+  Key Start(const std::string& path, std::string_view name);
+
+  // True while the run has a statement left to dispatch. Comments and labels
+  // on the way are passed over; at the end of the file the run ends.
+  bool Pending();
+
+  // Dispatches the next statement: shows it in the command display, runs it
+  // and returns its key. The run ends at "end" and at every failure.
+  Key Step();
+
+  // Ends the run after the current statement, quietly.
+  void Stop();
+
+  bool Running() const { return program_.has_value(); }
+
+  // Runs the text of the command display as one statement: no program, so
+  // jumps do nothing; nothing is reset. Returns the key, which a host may ignore.
+  Key Single();
+
+  // Statements dispatched by the current or last run, and the line (from 1)
+  // on which the last of them begins; 0 when there was none.
+  long Steps() const { return steps_; }
+  std::size_t Line() const { return line_; }
+  const std::string& ProgramName() const { return name_; }
+
+ private:
+  Panel& panel_;
+  Machine machine_;
+  std::optional<Program> program_;
+  std::optional<std::string_view> next_;  // the statement Pending() found
+  std::size_t nextLine_ = 0;
+  std::string name_;
+  std::string command_, argument_;
+  long steps_ = 0;
+  std::size_t line_ = 0;
+};
+
+}  // namespace pz

@@ -1,0 +1,48 @@
+// The texts through which the interpreter and its host meet: the command
+// display and the four turtle state fields.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace pz {
+
+enum class Field { display, x, y, r, pen };
+inline constexpr std::size_t kFieldCount = 5;
+
+class Panel {
+ public:
+  virtual ~Panel() = default;
+  virtual const std::string& Text(Field field) const = 0;
+  virtual void SetText(Field field, std::string_view text) = 0;
+};
+
+// A panel of plain texts that remembers which of them changed, so that a host
+// can show them when it repaints.
+class TextPanel : public Panel {
+ public:
+  TextPanel() { texts_ = {"", "0.00", "0.00", "0.00", "0"}; }
+
+  const std::string& Text(Field field) const override { return texts_[index(field)]; }
+  void SetText(Field field, std::string_view text) override {
+    std::string& slot = texts_[index(field)];
+    if (slot == text) return;
+    slot.assign(text);
+    changed_[index(field)] = true;
+  }
+
+  // Whether the field changed since the last call, and forgets it.
+  bool TakeChanged(Field field) {
+    bool was = changed_[index(field)];
+    changed_[index(field)] = false;
+    return was;
+  }
+
+ private:
+  static std::size_t index(Field f) { return static_cast<std::size_t>(f); }
+  std::array<std::string, kFieldCount> texts_;
+  std::array<bool, kFieldCount> changed_{};
+};
+
+}  // namespace pz

@@ -1,0 +1,139 @@
+#include "core/Program.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pz {
+namespace {
+
+bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Consumes the delimiter at `at` (a comma or a line end), if any.
+void consumeDelimiter(std::string_view text, Cursor& at) {
+  if (at.pos >= text.size()) return;
+  char c = text[at.pos++];
+  if (c == ',') return;
+  if (c == '\r' && at.pos < text.size() && text[at.pos] == '\n') ++at.pos;
+  ++at.line;
+}
+
+std::size_t findDelimiter(std::string_view text, std::size_t from) {
+  std::size_t i = from;
+  while (i < text.size() && text[i] != ',' && !isLineEnd(text[i])) ++i;
+  return i;
+}
+
+// Length of the valid UTF-8 sequence at `i`, or 0 when it is not one.
+std::size_t utf8Sequence(std::string_view s, std::size_t i) {
+  unsigned char c = s[i];
+  if (c < 0x80) return 1;
+  std::size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 ? 2 : 0;
+  if (n == 0 || c > 0xF4 || i + n > s.size()) return 0;
+  for (std::size_t k = 1; k < n; ++k)
+    if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return 0;
+  unsigned char d = s[i + 1];
+  if ((c == 0xE0 && d < 0xA0) || (c == 0xED && d > 0x9F) || (c == 0xF0 && d < 0x90) || (c == 0xF4 && d > 0x8F))
+    return 0;
+  return n;
+}
+
+bool isValidUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    std::size_t n = utf8Sequence(s, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string decodeShiftJis(std::string_view bytes) {
+  iconv_t cd = iconv_open("UTF-8", "CP932");
+  if (cd == iconv_t(-1)) return std::string(bytes);
+  std::string out(bytes.size() * 3 + 16, '\0');
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t inLeft = bytes.size();
+  char* o = out.data();
+  std::size_t outLeft = out.size();
+  while (inLeft > 0) {
+    if (iconv(cd, &in, &inLeft, &o, &outLeft) != std::size_t(-1)) break;
+    if (errno == E2BIG) break;  // cannot happen: three bytes out for each byte in
+    static constexpr char kReplacement[] = "\xEF\xBF\xBD";
+    for (char c : std::string_view(kReplacement, 3)) *o++ = c;
+    outLeft -= 3;
+    ++in, --inLeft;  // skip the byte that is not Shift_JIS
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  out.resize(out.size() - outLeft);
+  iconv_close(cd);
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string_view> ReadItem(std::string_view text, Cursor& at) {
+  if (at.pos >= text.size()) return std::nullopt;
+  std::size_t i = at.pos;
+  while (i < text.size() && isBlank(text[i])) ++i;
+  std::string_view item;
+  std::size_t end;
+  if (i < text.size() && text[i] == '"') {
+    std::size_t close = i + 1;
+    while (close < text.size() && text[close] != '"' && !isLineEnd(text[close])) ++close;
+    item = text.substr(i + 1, close - i - 1);
+    end = findDelimiter(text, close < text.size() && text[close] == '"' ? close + 1 : close);
+  } else {
+    end = findDelimiter(text, i);
+    std::size_t last = end;
+    while (last > i && isBlank(text[last - 1])) --last;
+    item = text.substr(i, last - i);
+  }
+  at.pos = end;
+  consumeDelimiter(text, at);
+  return item;
+}
+
+std::string DecodeProgramText(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  if (isValidUtf8(bytes)) return std::string(bytes);
+  return decodeShiftJis(bytes);
+}
+
+std::optional<Program> Program::Load(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  std::string bytes;
+  bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
+  if (ok && S_ISREG(st.st_mode)) bytes.reserve(std::size_t(st.st_size));
+  char chunk[65536];
+  while (ok) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) { ok = n == 0; break; }
+    bytes.append(chunk, std::size_t(n));
+  }
+  ::close(fd);
+  if (!ok) return std::nullopt;
+  return Program(DecodeProgramText(bytes));
+}
+
+JumpTarget Program::Find(std::string_view target) {
+  auto known = targets_.find(target);
+  if (known != targets_.end()) return known->second;
+  JumpTarget result;
+  Cursor at;
+  while (auto item = ReadItem(text_, at)) {
+    if (*item == target) {
+      result = {true, at};
+      break;
+    }
+  }
+  targets_.emplace(std::string(target), result);
+  return result;
+}
+
+}  // namespace pz

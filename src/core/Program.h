@@ -1,0 +1,66 @@
+// A program file, loaded once when a run starts, and reading it item by item.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace pz {
+
+// Position of the next read inside a text: byte offset and the line (from 1)
+// on which that byte stands.
+struct Cursor {
+  std::size_t pos = 0;
+  std::size_t line = 1;
+};
+
+// Reads the next item of `text` at `at` and moves `at` past its delimiter (a
+// comma or a line end: LF, CR LF or CR). Blanks and tabs around an unquoted
+// item are dropped. An item that begins with a double quote runs to the next
+// quote or to the end of its line, loses its quotes, and may hold commas; what
+// stands between its closing quote and the delimiter is dropped. Returns no
+// item when no byte is left to read. The item points into `text`.
+std::optional<std::string_view> ReadItem(std::string_view text, Cursor& at);
+
+// Text of a program file as the interpreter sees it: UTF-8 without a byte
+// order mark. A file that is not valid UTF-8 is read as Shift_JIS (CP932),
+// with U+FFFD for bytes that are not valid there either.
+std::string DecodeProgramText(std::string_view bytes);
+
+// Where a jump lands: just after the first item equal to the target.
+struct JumpTarget {
+  bool found = false;
+  Cursor after;
+};
+
+// A loaded program file with the read position of a run. Jump targets are
+// looked up once each, from the start of the file, and remembered, so a jump
+// costs the same wherever its label stands.
+class Program {
+ public:
+  explicit Program(std::string text) : text_(std::move(text)) {}
+
+  // Reads `path` whole. Returns nothing when the file cannot be opened or read.
+  static std::optional<Program> Load(const std::string& path);
+
+  bool AtEnd() const { return read_.pos >= text_.size(); }
+  std::optional<std::string_view> Next() { return ReadItem(text_, read_); }
+  const Cursor& Position() const { return read_; }
+  void MoveTo(const Cursor& at) { read_ = at; }
+
+  // The position just past the first item whose whole text equals `target`.
+  JumpTarget Find(std::string_view target);
+
+ private:
+  std::string text_;
+  Cursor read_;
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, JumpTarget, TextHash, std::equal_to<>> targets_;
+};
+
+}  // namespace pz

@@ -1,0 +1,51 @@
+// The drawing area as the turtle commands see it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace pz {
+
+struct Rgb {
+  std::uint8_t red = 255, green = 255, blue = 255;
+};
+
+// A copy of the drawing: pixels row by row from the top left, 0xAARRGGBB.
+struct Bitmap {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+};
+
+// The user coordinate system of the drawing area: the interior maps onto
+// these ranges whatever its pixel size. A negative height makes y grow upward.
+struct Scale {
+  float left = -2994.0f;
+  float top = 1493.0f;
+  float width = 6001.0f;
+  float height = -3001.0f;
+};
+
+// The nominal drawing range, which the clear command paints white.
+inline constexpr float kRangeLeft = -3000.0f, kRangeTop = 1500.0f;
+inline constexpr float kRangeRight = 3000.0f, kRangeBottom = -1500.0f;
+
+// Pixel size of the drawing area's interior in the window.
+inline constexpr int kAreaWidth = 429;
+inline constexpr int kAreaHeight = 197;
+
+class Surface {
+ public:
+  virtual ~Surface() = default;
+  // A solid black line one pixel wide, in user units, clipped at the edges.
+  virtual void DrawLine(float x1, float y1, float x2, float y2) = 0;
+  // Paints the rectangle between two opposite corners, in user units.
+  virtual void FillRect(float x1, float y1, float x2, float y2, Rgb colour) = 0;
+  // Shows what has been drawn. A host may gather refreshes into its own
+  // repaints; drawing never depends on it.
+  virtual void Refresh() = 0;
+  // The drawing as a bitmap of the interior's pixel size.
+  virtual Bitmap Snapshot() const = 0;
+};
+
+}  // namespace pz

@@ -1,0 +1,80 @@
+#include "turtle/Turtle.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/Divide.h"
+#include "core/Text.h"
+#include "vars/Operand.h"
+
+namespace pz {
+namespace {
+
+constexpr double kPi = 3.1415926;  // the language's value of pi, kept as it was
+
+// Evaluates `operand` against the current value `current` and narrows the
+// result to single precision.
+Key evaluate(VariableStore& store, double current, std::string_view operand, float& out) {
+  if (operand.empty()) return Key::syntax;
+  std::string text = NumStr(current, kSingleDigits);
+  if (Key key = DataToNum(store, text, operand); key != Key::none) return key;
+  return ToSingle(NumVal(text), out) ? Key::none : Key::overflow;
+}
+
+// Rounds to at most seven significant digits, as writing the value out and
+// reading it back does.
+float toSevenDigits(float v) {
+  std::string text = NumStr(v);
+  return float(NumVal(text));
+}
+
+}  // namespace
+
+Key Pz_point(VariableStore& store, TurtleState& t, std::string_view argument) {
+  std::string xOperand, yOperand;
+  Divide(argument, xOperand, yOperand);
+  float x = 0, y = 0;
+  if (Key key = evaluate(store, t.x, xOperand, x); key != Key::none) return key;
+  if (Key key = evaluate(store, t.y, yOperand, y); key != Key::none) return key;
+  t.x = toSevenDigits(x);
+  t.y = toSevenDigits(y);
+  return Key::none;
+}
+
+Key Pz_rot(VariableStore& store, TurtleState& t, std::string_view argument) {
+  float a = 0;
+  if (Key key = evaluate(store, t.r, argument, a); key != Key::none) return key;
+  float r = a;
+  if (a > 359.0f) r = a - 360.0f;
+  if (r < 0.0f) r = r + 360.0f;
+  t.r = r;
+  return Key::none;
+}
+
+Key Pz_pen(VariableStore& store, TurtleState& t, std::string_view argument) {
+  float value = 0;
+  if (Key key = evaluate(store, t.pen, argument, value); key != Key::none) return key;
+  return ToPen(value, t.pen) ? Key::none : Key::overflow;
+}
+
+Key Pz_run(VariableStore& store, Surface& surface, TurtleState& t, std::string_view argument) {
+  if (argument.empty()) return Key::syntax;
+  float d = 0;
+  if (IsNumText(argument)) {
+    if (!ToSingle(NumVal(argument), d)) return Key::overflow;
+  } else if (Key key = store.Hensu(argument, d); key != Key::none) {
+    return key;
+  }
+  double angle = (double(t.r) / 180.0) * kPi;
+  float x = 0, y = 0;
+  if (!ToSingle(double(t.x) + double(d) * std::sin(angle), x) ||
+      !ToSingle(double(t.y) + double(d) * std::cos(angle), y))
+    return Key::overflow;
+  if (t.pen > 0) surface.DrawLine(t.x, t.y, x, y);
+  t.x = x;
+  t.y = y;
+  surface.Refresh();
+  return Key::none;
+}
+
+}  // namespace pz

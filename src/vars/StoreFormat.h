@@ -1,0 +1,35 @@
+// The record format of the variable store file.
+//
+// One record per declared variable, in the order of declaration:
+//   "name","value"CR LF
+// where the value is always nine characters. A record is the name's length in
+// bytes plus 16. The 1-based position of the value's opening quote is the
+// variable's slot position.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace pz {
+
+inline constexpr std::size_t kValueWidth = 9;
+inline constexpr std::string_view kDeclaredValue = "000000.00";
+
+struct StoreRecord {
+  std::string_view name;
+  std::string_view value;    // the nine characters of the value slot
+  std::size_t slot = 0;      // 1-based position of the value's opening quote
+};
+
+// Reads the record that starts at byte `pos` of `data` and moves `pos` past it.
+// False when the bytes there are not a well-formed record.
+bool ParseRecord(std::string_view data, std::size_t& pos, StoreRecord& record);
+
+// True when `data` is a sequence of well-formed records, each name once.
+bool IsWellFormedStore(std::string_view data);
+
+// The bytes of a new record for `name` with the declaration value.
+std::string MakeRecord(std::string_view name);
+
+}  // namespace pz

@@ -1,0 +1,159 @@
+#include "vars/VariableStore.h"
+
+#include <cerrno>
+#include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/Text.h"
+#include "vars/StoreFormat.h"
+
+namespace pz {
+namespace {
+
+// A file descriptor closed on every way out.
+class Fd {
+ public:
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() { if (fd_ >= 0) ::close(fd_); }
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  int get() const { return fd_; }
+  bool ok() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+bool writeAllAt(int fd, std::string_view bytes, off_t at) {
+  while (!bytes.empty()) {
+    ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(std::size_t(n));
+    at += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+VariableStore::VariableStore(std::string folder, std::string fileName)
+    : folder_(std::move(folder)), fileName_(std::move(fileName)) {
+  folderFd_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  buffer_.resize(4096);
+}
+
+VariableStore::~VariableStore() {
+  if (folderFd_ >= 0) ::close(folderFd_);
+}
+
+std::string VariableStore::Path() const { return folder_ + "/" + fileName_; }
+
+bool VariableStore::Create() {
+  Fd fd(::openat(folderFd_, fileName_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  return fd.ok();
+}
+
+void VariableStore::Remove() { ::unlinkat(folderFd_, fileName_.c_str(), 0); }
+
+// Reads the whole store with one read in the common case; the buffer keeps
+// its size from one operation to the next and grows when the store does.
+bool VariableStore::readAll() {
+  Fd fd(::openat(folderFd_, fileName_.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.ok()) return false;
+  std::size_t used = 0;
+  for (;;) {
+    if (used == buffer_.size()) buffer_.resize(buffer_.size() * 2);
+    ssize_t n = ::read(fd.get(), buffer_.data() + used, buffer_.size() - used);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    used += std::size_t(n);
+    if (used < buffer_.size()) break;  // a short read of a regular file: its end
+  }
+  used_ = used;
+  return true;
+}
+
+// Reads the store and finds the record whose name, never its value, equals
+// `name`: none, nodim or fumei (the store is missing or not in its format).
+Key VariableStore::findRecord(std::string_view name, StoreRecord& record) {
+  if (!readAll()) return Key::fumei;
+  std::string_view d = data();
+  std::size_t pos = 0;
+  while (pos < d.size()) {
+    if (!ParseRecord(d, pos, record)) return Key::fumei;
+    if (record.name == name) return Key::none;
+  }
+  return Key::nodim;
+}
+
+Key VariableStore::Hensu(std::string_view name, float& value) {
+  StoreRecord record;
+  Key key = findRecord(name, record);
+  if (key != Key::none) return key;
+  return ToSingle(NumVal(record.value), value) ? Key::none : Key::fumei;
+}
+
+Key VariableStore::FindSlot(std::string_view name, Slot& slot) {
+  StoreRecord record;
+  Key key = findRecord(name, record);
+  if (key != Key::none) return key;
+  slot.position = record.slot;
+  slot.oldText.assign(record.value);
+  return Key::none;
+}
+
+Key VariableStore::WriteSlot(const Slot& slot, std::string_view value) {
+  double number = NumVal(value);
+  if (!std::isfinite(number)) return Key::overflow;
+  std::string item = "\"";
+  AppendFormatNum(item, number, kDoubleDigits);
+  std::size_t width = item.size() - 1;
+  if (width > slot.oldText.size()) return Key::overflow;
+  item.insert(1, slot.oldText.size() - width, ' ');
+  item.append("\"\r\n");
+  Fd fd(::openat(folderFd_, fileName_.c_str(), O_WRONLY | O_CLOEXEC));
+  if (!fd.ok()) return Key::fumei;
+  return writeAllAt(fd.get(), item, off_t(slot.position - 1)) ? Key::none : Key::fumei;
+}
+
+Key VariableStore::Contains(std::string_view text) {
+  if (!readAll()) return Key::fumei;
+  std::string_view d = data();
+  std::size_t pos = 0;
+  StoreRecord record;
+  while (pos < d.size()) {
+    if (!ParseRecord(d, pos, record)) return Key::fumei;
+    if (record.name == text || record.value == text) return Key::dimsamename;
+  }
+  return Key::none;
+}
+
+Key VariableStore::Append(std::string_view name) {
+  Fd fd(::openat(folderFd_, fileName_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+  if (!fd.ok()) return Key::fumei;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return Key::fumei;
+  std::string record = MakeRecord(name);
+  std::string_view rest = record;
+  while (!rest.empty()) {
+    ssize_t n = ::write(fd.get(), rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int taken = ::ftruncate(fd.get(), st.st_size);  // take back a partial record
+      (void)taken;
+      return Key::fumei;
+    }
+    rest.remove_prefix(std::size_t(n));
+  }
+  return Key::none;
+}
+
+std::string VariableStore::Contents() {
+  return readAll() ? std::string(data()) : std::string();
+}
+
+}  // namespace pz

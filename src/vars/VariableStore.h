@@ -1,0 +1,72 @@
+// The variable store: a real file that every declaration, lookup and change
+// opens, reads or writes, and closes again. Nothing is cached between two
+// operations, so the file is at every moment the whole truth.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "core/Key.h"
+#include "vars/StoreFormat.h"
+
+namespace pz {
+
+// Where a variable's value stands in the store, as a change needs it.
+struct Slot {
+  std::size_t position = 0;  // 1-based position of the value's opening quote
+  std::string oldText;       // the nine characters there
+};
+
+class VariableStore {
+ public:
+  static constexpr std::string_view kFileName = "PzTemp.txt";
+
+  // The store `fileName` inside `folder`. The folder is opened once and held,
+  // so each operation opens the file by its bare name.
+  explicit VariableStore(std::string folder, std::string fileName = std::string(kFileName));
+  ~VariableStore();
+  VariableStore(const VariableStore&) = delete;
+  VariableStore& operator=(const VariableStore&) = delete;
+
+  const std::string& Folder() const { return folder_; }
+  std::string Path() const;
+
+  // Creates the store empty, replacing a file of that name. False on failure.
+  bool Create();
+  // Deletes the store; a store that is missing is no failure.
+  void Remove();
+  // Deletes, then creates empty, as a run starts. False on failure.
+  bool Reset() { Remove(); return Create(); }
+
+  // The value of the variable `name`: none, nodim or fumei.
+  Key Hensu(std::string_view name, float& value);
+  // The slot of the variable `name`: none, nodim or fumei.
+  Key FindSlot(std::string_view name, Slot& slot);
+  // Writes `value` (a text holding a number) into `slot`, with two decimals
+  // and blanks in front: none, overflow (it does not fit nine characters, or
+  // is no finite number) or fumei. Nothing is written on failure.
+  Key WriteSlot(const Slot& slot, std::string_view value);
+
+  // Whether any item of the store, name or value, equals `text`: none (not
+  // there), dimsamename (there) or fumei.
+  Key Contains(std::string_view text);
+  // Appends a record for `name` with the declaration value: none or fumei.
+  // A failed write leaves the store as it was.
+  Key Append(std::string_view name);
+
+  // The whole store as it stands, for callers that show it.
+  std::string Contents();
+
+ private:
+  bool readAll();  // into buffer_; false when the store cannot be read
+  std::string_view data() const { return {buffer_.data(), used_}; }
+  Key findRecord(std::string_view name, StoreRecord& record);
+
+  std::string folder_;
+  std::string fileName_;
+  int folderFd_ = -1;
+  std::string buffer_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace pz

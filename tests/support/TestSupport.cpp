@@ -1,0 +1,46 @@
+#include "support/TestSupport.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace pz::test {
+
+TempFolder::TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "pz-test.XXXXXX").string();
+  if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ec;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string TempFolder::Write(const std::string& name, const std::string& bytes) const {
+  std::string path = path_ + "/" + name;
+  std::ofstream(path, std::ios::binary) << bytes;
+  return path;
+}
+
+std::string TempFolder::Read(const std::string& name) const {
+  std::ifstream in(path_ + "/" + name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+Key Bench::Run(const std::string& program) {
+  std::string path = folder.Write("program.txt", program);
+  Key key = interpreter.Start(path, "program.txt");
+  while (key == Key::none && interpreter.Pending()) key = interpreter.Step();
+  return key;
+}
+
+Key Bench::Single(const std::string& statement) {
+  panel.SetText(pz::Field::display, statement);
+  return interpreter.Single();
+}
+
+}  // namespace pz::test
