@@ -1,0 +1,88 @@
+// The dispatcher: keyword table, state fields read before and written after
+// every statement.
+#include <gtest/gtest.h>
+
+#include "core/Dispatch.h"
+#include "support/TestSupport.h"
+
+namespace pz {
+namespace {
+
+using test::Bench;
+
+TEST(SelCom, KeywordsAreExactAndLowerCase) {
+  struct Case { const char* statement; Key key; } cases[] = {
+      {"end", Key::end},     {"end now", Key::end},  {"", Key::none},       {"End", Key::nocom},
+      {"RUN 10", Key::nocom}, {"then", Key::nocom},  {"Run 10", Key::nocom}, {"x = 5", Key::nocom},
+      {"goto", Key::none},   {"let", Key::syntax},   {"cal x", Key::syntax},
+  };
+  for (const Case& c : cases) {
+    Bench b;
+    EXPECT_EQ(b.Single(c.statement), c.key) << c.statement;
+  }
+}
+
+TEST(SelCom, RewritesTheFieldsAfterEveryStatement) {
+  Bench b;
+  b.panel.SetText(Field::x, "abc");
+  b.panel.SetText(Field::y, "  -3");
+  b.panel.SetText(Field::r, "1234.5");
+  b.panel.SetText(Field::pen, "0");
+  b.Single("");
+  EXPECT_EQ(b.Field(Field::x), "0.00");  // no number reads as 0
+  EXPECT_EQ(b.Field(Field::y), "-3.00");
+  EXPECT_EQ(b.Field(Field::r), "1234.50");
+  EXPECT_EQ(b.Field(Field::pen), " 0");
+}
+
+TEST(SelCom, ReadsThePenRoundedHalfToEven) {
+  struct Case { const char* field; const char* written; } cases[] = {
+      {"1.5", " 2"}, {"2.5", " 2"}, {"0.5", " 0"}, {"1", " 1"}, {"-1", "-1"}, {"-0.5", " 0"},
+  };
+  for (const Case& c : cases) {
+    Bench b;
+    b.panel.SetText(Field::pen, c.field);
+    b.Single("end");
+    EXPECT_EQ(b.Field(Field::pen), c.written) << c.field;
+  }
+}
+
+TEST(SelCom, CarriesTwoDecimalsFromOneStatementToTheNext) {
+  Bench b;
+  b.panel.SetText(Field::r, "45");
+  b.Single("run 1");
+  EXPECT_EQ(b.Field(Field::x), "0.71");  // 0.7071068 rounded in the field
+  b.Single("point ++0 ++0");
+  EXPECT_EQ(b.Field(Field::x), "0.71");
+}
+
+TEST(SelCom, AFieldBeyondItsTypeIsAnOverflowAndStaysAsItIs) {
+  for (const char* field : {"1e39", "1e400"}) {
+    Bench b;
+    b.panel.SetText(Field::x, field);
+    EXPECT_EQ(b.Single("run 10"), Key::overflow);
+    EXPECT_EQ(b.Field(Field::x), field);
+  }
+  Bench b;
+  b.panel.SetText(Field::pen, "40000");
+  EXPECT_EQ(b.Single("pen 1"), Key::overflow);
+}
+
+TEST(SelCom, AFailingStatementWritesBackTheStartingValues) {
+  Bench b;
+  b.panel.SetText(Field::x, "12.345");
+  b.panel.SetText(Field::pen, "1");
+  EXPECT_EQ(b.Single("point 5 nosuch"), Key::nodim);
+  EXPECT_EQ(b.Field(Field::x), "12.35");
+  EXPECT_EQ(b.Field(Field::pen), " 1");
+  EXPECT_TRUE(b.surface.Lines().empty());
+}
+
+TEST(IsReservedWord, TheElevenWords) {
+  for (const char* w : {"cal", "dim", "end", "goto", "if", "then", "let", "pen", "point", "rot", "run"})
+    EXPECT_TRUE(IsReservedWord(w)) << w;
+  for (const char* w : {"", "Let", "DIM", "ends", "x"}) EXPECT_FALSE(IsReservedWord(w)) << w;
+}
+
+}  // namespace
+}  // namespace pz

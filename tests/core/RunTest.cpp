@@ -1,0 +1,150 @@
+// The run loop, single step and jumps, on whole programs.
+#include <gtest/gtest.h>
+
+#include "support/TestSupport.h"
+
+namespace pz {
+namespace {
+
+using test::Bench;
+
+TEST(Run, EndsAtTheEndOfTheFileOrAtEnd) {
+  Bench b;
+  EXPECT_EQ(b.Run("pen 1\nrun 10\n"), Key::none);
+  EXPECT_EQ(b.interpreter.Steps(), 2);
+  EXPECT_EQ(b.Run("end\nrun 10"), Key::end);
+  EXPECT_EQ(b.Field(Field::display), "end");
+  EXPECT_EQ(b.interpreter.Steps(), 1);
+  EXPECT_FALSE(b.interpreter.Running());
+}
+
+TEST(Run, AnEmptyProgramOnlyResetsTheFields) {
+  Bench b;
+  b.panel.SetText(Field::x, "5.00");
+  b.panel.SetText(Field::pen, " 1");
+  EXPECT_EQ(b.Run(""), Key::none);
+  EXPECT_EQ(b.Field(Field::x), "0.00");
+  EXPECT_EQ(b.Field(Field::pen), "0");
+  EXPECT_EQ(b.interpreter.Steps(), 0);
+  EXPECT_EQ(b.interpreter.Line(), 0u);
+}
+
+TEST(Run, AnEmptyLineIsAnEmptyStatement) {
+  Bench b;
+  EXPECT_EQ(b.Run("run 1\n\n"), Key::none);
+  EXPECT_EQ(b.Field(Field::display), "");
+  EXPECT_EQ(b.Field(Field::pen), " 0");
+  EXPECT_EQ(b.interpreter.Steps(), 2);
+}
+
+TEST(Run, CommentsAndLabelsNeverReachTheDisplay) {
+  Bench b;
+  EXPECT_EQ(b.Run("run 1\n' note\n:label\n  ' indented"), Key::none);
+  EXPECT_EQ(b.Field(Field::display), "run 1");
+  EXPECT_EQ(b.interpreter.Line(), 1u);
+}
+
+TEST(Run, StopsAtTheFirstFailureWhichStaysOnDisplay) {
+  Bench b;
+  EXPECT_EQ(b.Run("run 1\nRun 10\nrun 2"), Key::nocom);
+  EXPECT_EQ(b.Field(Field::display), "Run 10");
+  EXPECT_EQ(b.interpreter.Line(), 2u);
+}
+
+TEST(Run, EveryRunStartsFreshButDrawsOverTheLast) {
+  Bench b;
+  EXPECT_EQ(b.Run("dim a\npen 1\nrun 100\nrot 90"), Key::none);
+  EXPECT_EQ(b.Run("dim a\npen 1\nrun 100"), Key::none);  // the store is empty again
+  EXPECT_EQ(b.surface.Lines().size(), 2u);
+  EXPECT_EQ(b.surface.Lines()[1], (Line{0, 0, 0, 100}));
+}
+
+TEST(Run, AMissingProgramIsNofileWithItsName) {
+  Bench b;
+  EXPECT_EQ(b.interpreter.Start(b.folder.Path() + "/none.txt", "none.txt"), Key::nofile);
+  EXPECT_EQ(KeyMessage(Key::nofile, "none.txt"), "プログラムファイルを開けませんでした。\rnone.txt");
+  EXPECT_FALSE(b.interpreter.Running());
+}
+
+TEST(Run, TheProgramIsReadOnceWhenTheRunStarts) {
+  Bench b;
+  std::string path = b.folder.Write("p.txt", "dim n\n:a\nlet n = n + 1\nif n = 3 then :b\ngoto :a\n:b");
+  ASSERT_EQ(b.interpreter.Start(path, "p.txt"), Key::none);
+  b.folder.Write("p.txt", "Garbage");
+  Key key = Key::none;
+  while (key == Key::none && b.interpreter.Pending()) key = b.interpreter.Step();
+  EXPECT_EQ(key, Key::none);
+  EXPECT_NE(b.Store().find("     3.00"), std::string::npos);
+}
+
+TEST(Run, CanBeStoppedBetweenStatements) {
+  Bench b;
+  std::string path = b.folder.Write("p.txt", ":a\ngoto :a");
+  ASSERT_EQ(b.interpreter.Start(path, "p.txt"), Key::none);
+  for (int i = 0; i < 1000; ++i) ASSERT_EQ(b.interpreter.Step(), Key::none);
+  b.interpreter.Stop();
+  EXPECT_FALSE(b.interpreter.Pending());
+}
+
+TEST(Single, RunsTheDisplayAsOneStatement) {
+  Bench b;
+  EXPECT_EQ(b.Run("dim a\nlet a = 7"), Key::none);
+  EXPECT_EQ(b.Single("point a a"), Key::none);  // the last run's variables
+  EXPECT_EQ(b.Field(Field::x), "7.00");
+  EXPECT_EQ(b.Single("let a = 1 + 2 ,point 0 0"), Key::none);  // commas do not separate here
+  EXPECT_NE(b.Store().find("     3.00"), std::string::npos);
+  EXPECT_EQ(b.Single("' not a comment"), Key::nocom);
+  EXPECT_EQ(b.Single("goto :nowhere"), Key::none);  // no program: jumps do nothing
+  EXPECT_EQ(b.Single("if 1 = 1 then :nowhere"), Key::none);
+}
+
+// Jumps: each program counts in n how often the marked statement ran.
+TEST(Jumps, LandAfterTheFirstMatchingItem) {
+  struct Case { const char* program; Key key; double n; } cases[] = {
+      {":top\ndim n\nlet n = n + 1\nif n = 3 then :done\ngoto :top\n:done", Key::dimsamename, 1},
+      {"dim n\n:top\nlet n = n + 1\nif n = 3 then :done\ngoto :top\n:done", Key::none, 3.00},
+      {"dim n\ngoto :a\n:a\nlet n = 5\n:a\nlet n = n + 1", Key::none, 6.00},
+      {"dim n\ngoto :Top\n:top", Key::nolabel, 0.00},
+      {"dim n\nlet n = 2\ngoto :end\nlet n = 9\n:end", Key::none, 2.00},
+      {"dim n\ngoto let n = 9\nlet n = 9\nlet n = n + 1", Key::none, 1.00},  // lands after a statement
+      {"dim n\ngoto :a  b\n:a b\nlet n = 4", Key::none, 4.00},               // blanks shrink
+      {"dim n\nlet n = 10\nif n = 10 :done\nlet n = 1\n\nlet n = n + 5", Key::none, 15.00},  // empty target
+      {"dim n\nlet n = 10\nif n < 10 then :x\nlet n = 1\n:x", Key::none, 10.00},
+      {"dim n\nlet n = 10\nif n >= 10 then :x\nlet n = 1\n:x", Key::none, 10.00},
+      {"dim n\nlet n = 10\nif n = 9 then :x\nlet n = 1\n:x", Key::none, 1.00},
+      {"dim n\nif 3 = 3 then :x\nlet n = 1\n:x", Key::none, 0.00},
+      {"dim n\nif 3 = 4 then :x\nlet n = 1\n:x", Key::none, 1.00},
+      {"dim n\nlet n = .1\nif n = 0.1 then :x\nlet n = 1\n:x", Key::none, 0.10},
+      {"dim n\nif ++3 = 3 then :x\nlet n = 1\n:x", Key::none, 0.00},  // relative counts from 0
+      {"dim n\nif --3 = -3 then :x\nlet n = 1\n:x", Key::none, 0.00},
+      {"dim n\nif m = 3 then :x", Key::nodim, 0.00},
+      {"dim n\nif n", Key::syntax, 0.00},
+      {"dim n\nif n =", Key::syntax, 0.00},
+      {"dim n\nif 1e999 = 1 then :x", Key::overflow, 0.00},
+      {"dim n\nif 0 = 0 then :nowhere", Key::nolabel, 0.00},
+  };
+  for (const Case& c : cases) {
+    Bench b;
+    EXPECT_EQ(b.Run(c.program), c.key) << c.program;
+    float n = -1;
+    EXPECT_EQ(b.store.Hensu("n", n), Key::none) << c.program;
+    EXPECT_EQ(n, float(c.n)) << c.program;
+  }
+}
+
+TEST(Jumps, ABareGotoStartsAgainWithTheStateAsItIs) {
+  Bench b;
+  std::string path = b.folder.Write("p.txt", "point ++1 0\ngoto");
+  ASSERT_EQ(b.interpreter.Start(path, "p.txt"), Key::none);
+  for (int i = 0; i < 6; ++i) ASSERT_EQ(b.interpreter.Step(), Key::none);
+  EXPECT_EQ(b.Field(Field::x), "3.00");
+}
+
+TEST(Jumps, ALabelAsTheLastItemEndsTheRun) {
+  Bench b;
+  EXPECT_EQ(b.Run("goto :last\nrun 1\n:last"), Key::none);
+  EXPECT_EQ(b.interpreter.Steps(), 1);
+}
+
+}  // namespace
+}  // namespace pz
