@@ -1,0 +1,171 @@
+// The variable store file: its bytes, declarations, lookups and in-place changes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "vars/Dim.h"
+#include "vars/StoreFormat.h"
+#include "vars/VariableStore.h"
+#include "support/TestSupport.h"
+
+namespace pz {
+namespace {
+
+using test::TempFolder;
+
+struct Store {
+  TempFolder folder;
+  VariableStore store{folder.Path()};
+  Store() { store.Create(); }
+  std::string Bytes() { return folder.Read("PzTemp.txt"); }
+};
+
+TEST(Store, RecordsAreNameAndNineCharacterValue) {
+  Store s;
+  EXPECT_EQ(Pz_dim(s.store, "x"), Key::none);
+  EXPECT_EQ(Pz_dim(s.store, "y"), Key::none);
+  EXPECT_EQ(s.Bytes(), "\"x\",\"000000.00\"\r\n\"y\",\"000000.00\"\r\n");
+  Slot x, y;
+  ASSERT_EQ(s.store.FindSlot("x", x), Key::none);
+  ASSERT_EQ(s.store.FindSlot("y", y), Key::none);
+  EXPECT_EQ(x.position, 5u);
+  EXPECT_EQ(y.position, 22u);
+  EXPECT_EQ(x.oldText, "000000.00");
+}
+
+TEST(Store, AChangeOverwritesItsSlotInPlace) {
+  Store s;
+  Pz_dim(s.store, "x");
+  Pz_dim(s.store, "y");
+  std::string before = s.Bytes();
+  Slot x;
+  ASSERT_EQ(s.store.FindSlot("x", x), Key::none);
+  ASSERT_EQ(s.store.WriteSlot(x, "-15.5"), Key::none);
+  std::string after = s.Bytes();
+  EXPECT_EQ(after.size(), 34u);
+  EXPECT_EQ(after.substr(0, 17), "\"x\",\"   -15.50\"\r\n");
+  EXPECT_EQ(after.substr(17), before.substr(17));  // the record of y is untouched
+}
+
+TEST(Store, WriteSlotFitsNineCharactersOrChangesNothing) {
+  struct Case { const char* value; Key key; const char* slot; } cases[] = {
+      {"5", Key::none, "     5.00"},          {"-15.5", Key::none, "   -15.50"},
+      {"999999.99", Key::none, "999999.99"},   {"-99999.99", Key::none, "-99999.99"},
+      {"1000000", Key::overflow, nullptr},     {"-100000", Key::overflow, nullptr},
+      {"999999.995", Key::overflow, nullptr},  {"1e999", Key::overflow, nullptr},
+      {"-0.001", Key::none, "     0.00"},      {" .3333333", Key::none, "     0.33"},
+      {"2.675", Key::none, "     2.68"},       {"1E+07", Key::overflow, nullptr},
+  };
+  for (const Case& c : cases) {
+    Store s;
+    Pz_dim(s.store, "x");
+    std::string before = s.Bytes();
+    Slot x;
+    s.store.FindSlot("x", x);
+    EXPECT_EQ(s.store.WriteSlot(x, c.value), c.key) << c.value;
+    if (c.slot) EXPECT_EQ(s.Bytes(), std::string("\"x\",\"") + c.slot + "\"\r\n") << c.value;
+    else EXPECT_EQ(s.Bytes(), before) << c.value;
+  }
+}
+
+TEST(Store, DimRefusesAndLeavesTheStoreAsItWas) {
+  struct Case { const char* name; Key key; } cases[] = {
+      {"", Key::dimsamename},        {"x", Key::dimsamename},   {"then", Key::dimsamemeirei},
+      {"run", Key::dimsamemeirei},   {"000000.00", Key::dimsamename},  // equals a value item
+      {"a\"b", Key::dimbadname},
+  };
+  for (const Case& c : cases) {
+    Store s;
+    Pz_dim(s.store, "x");
+    std::string before = s.Bytes();
+    EXPECT_EQ(Pz_dim(s.store, c.name), c.key) << c.name;
+    EXPECT_EQ(s.Bytes(), before) << c.name;
+  }
+  Store empty;
+  EXPECT_EQ(Pz_dim(empty.store, ""), Key::dimsamename);  // also on an empty store
+  EXPECT_EQ(empty.Bytes(), "");
+}
+
+TEST(Store, NamesAreAnyTextComparedExactly) {
+  Store s;
+  for (const char* name : {"Let", "DIM", "a b", "++", "長さ", "x "}) EXPECT_EQ(Pz_dim(s.store, name), Key::none) << name;
+  float v = -1;
+  EXPECT_EQ(s.store.Hensu("a b", v), Key::none);
+  EXPECT_EQ(v, 0);
+  EXPECT_EQ(s.store.Hensu("let", v), Key::nodim);
+  EXPECT_EQ(s.store.Hensu("x", v), Key::nodim);  // "x " is another name
+  EXPECT_TRUE(IsWellFormedStore(s.Bytes()));
+  EXPECT_EQ(s.Bytes().size(), 3 + 3 + 3 + 2 + 6 + 2 + 6u * 16);  // lengths count UTF-8 bytes
+}
+
+TEST(Store, LookupsMatchNamesNeverValues) {
+  Store s;
+  Pz_dim(s.store, "a");
+  Pz_dim(s.store, "123456.00");
+  Slot a;
+  s.store.FindSlot("a", a);
+  s.store.WriteSlot(a, "123456");
+  // "a" now holds the text 123456.00, which is also the second variable's name.
+  Slot named;
+  ASSERT_EQ(s.store.FindSlot("123456.00", named), Key::none);
+  EXPECT_EQ(named.position, 17u + 9 + 4);  // its own slot, after the first record
+  ASSERT_EQ(s.store.WriteSlot(named, "7"), Key::none);
+  float v = 0;
+  s.store.Hensu("a", v);
+  EXPECT_EQ(v, 123456);
+  s.store.Hensu("123456.00", v);
+  EXPECT_EQ(v, 7);
+  EXPECT_EQ(s.store.Hensu("", v), Key::nodim);
+}
+
+TEST(Store, SlotsBeyondTheSixteenBitRangeCanBeChanged) {
+  Store s;
+  for (int i = 0; i < 3000; ++i) ASSERT_EQ(Pz_dim(s.store, "v" + std::to_string(i)), Key::none);
+  Slot last;
+  ASSERT_EQ(s.store.FindSlot("v2999", last), Key::none);
+  EXPECT_GT(last.position, 32767u);
+  EXPECT_EQ(s.store.WriteSlot(last, "42"), Key::none);
+  float v = 0;
+  EXPECT_EQ(s.store.Hensu("v2999", v), Key::none);
+  EXPECT_EQ(v, 42);
+}
+
+TEST(Store, AMissingOrBrokenStoreIsFumei) {
+  Store s;
+  Pz_dim(s.store, "x");
+  Slot x;
+  s.store.FindSlot("x", x);
+  s.store.Remove();
+  s.store.Remove();  // a store that is missing is no failure to delete
+  float v = 0;
+  EXPECT_EQ(s.store.Hensu("x", v), Key::fumei);
+  EXPECT_EQ(Pz_dim(s.store, "y"), Key::fumei);
+  EXPECT_EQ(s.store.WriteSlot(x, "1"), Key::fumei);
+  EXPECT_FALSE(std::filesystem::exists(s.store.Path()));  // a change never recreates it
+  s.folder.Write("PzTemp.txt", "not a store\r\n");
+  EXPECT_EQ(s.store.Hensu("x", v), Key::fumei);
+  std::filesystem::remove(s.store.Path());
+  std::filesystem::create_directory(s.store.Path());
+  EXPECT_EQ(Pz_dim(s.store, "y"), Key::fumei);
+  EXPECT_FALSE(s.store.Reset());
+}
+
+TEST(Store, ResetEmptiesIt) {
+  Store s;
+  Pz_dim(s.store, "x");
+  EXPECT_TRUE(s.store.Reset());
+  EXPECT_EQ(s.Bytes(), "");
+  EXPECT_EQ(Pz_dim(s.store, "x"), Key::none);
+}
+
+TEST(StoreFormat, WellFormedStores) {
+  EXPECT_TRUE(IsWellFormedStore(""));
+  EXPECT_TRUE(IsWellFormedStore("\"x\",\"000000.00\"\r\n"));
+  EXPECT_FALSE(IsWellFormedStore("\"x\",\"000000.00\"\r\n\"x\",\"     1.00\"\r\n"));  // a name twice
+  EXPECT_FALSE(IsWellFormedStore("\"x\",\"00000.00\"\r\n"));                         // eight characters
+  EXPECT_FALSE(IsWellFormedStore("\"x\",\"000000.00\"\n"));
+  EXPECT_FALSE(IsWellFormedStore("\"x\",\"000000.00\"\r\n\""));
+}
+
+}  // namespace
+}  // namespace pz
