@@ -4,6 +4,12 @@
 #include <charconv>
 
 namespace pz {
+namespace {
+
+// Document y of a user y; a zero stays "0", never "-0".
+std::string flipped(float y) { return ShortestFloat(y == 0 ? 0.0f : -y); }
+
+}  // namespace
 
 std::string ShortestFloat(float value) {
   std::array<char, 32> buf;
@@ -24,8 +30,8 @@ std::string LinesToSvg(const std::vector<Line>& lines, const Scale& scale, int w
          ShortestFloat(scale.width) + "\" height=\"" + ShortestFloat(-scale.height) + "\" fill=\"#ffffff\"/>\n";
   out += "<g stroke=\"#000000\" stroke-width=\"1\" shape-rendering=\"crispEdges\" fill=\"none\">\n";
   for (const Line& l : lines) {
-    out += "<line x1=\"" + ShortestFloat(l[0]) + "\" y1=\"" + ShortestFloat(-l[1]) + "\" x2=\"" +
-           ShortestFloat(l[2]) + "\" y2=\"" + ShortestFloat(-l[3]) + "\" vector-effect=\"non-scaling-stroke\"/>\n";
+    out += "<line x1=\"" + ShortestFloat(l[0]) + "\" y1=\"" + flipped(l[1]) + "\" x2=\"" + ShortestFloat(l[2]) +
+           "\" y2=\"" + flipped(l[3]) + "\" vector-effect=\"non-scaling-stroke\"/>\n";
   }
   out += "</g>\n</svg>\n";
   return out;
