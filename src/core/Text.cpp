@@ -65,6 +65,101 @@ bool tooLarge(std::string_view mantissa, std::string_view exponent) {
   return seenSignificant && magnitude + exp > 0;
 }
 
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The common short decimal ("100.00", "-2.5", "1e3") read exactly: a
+// mantissa below 2^53 and a power of ten up to 1e22 make one correctly
+// rounded multiplication or division. False when the text needs the general
+// reader.
+bool readShortDecimal(std::string_view mantissa, std::string_view exponent, double& value) {
+  std::uint64_t m = 0;
+  int digits = 0, fraction = 0;
+  bool point = false;
+  for (char c : mantissa) {
+    if (c == '.') { point = true; continue; }
+    if (m == 0 && c == '0') { fraction += point; continue; }
+    if (++digits > 15) return false;
+    m = m * 10 + std::uint64_t(c - '0');
+    fraction += point;
+  }
+  int e = 0;
+  std::size_t k = 0;
+  bool negative = !exponent.empty() && exponent[0] == '-';
+  if (!exponent.empty() && (exponent[0] == '-' || exponent[0] == '+')) k = 1;
+  for (; k < exponent.size(); ++k) {
+    if (e > 1000) return false;
+    e = e * 10 + (exponent[k] - '0');
+  }
+  int power = (negative ? -e : e) - fraction;
+  if (m == 0) { value = 0; return true; }
+  if (power < -22 || power > 22) return false;
+  value = power < 0 ? double(m) / kPowersOfTen[-power] : double(m) * kPowersOfTen[power];
+  return true;
+}
+
+// The seven significant digits of a single-precision value 0.01 <= a < 1e7:
+// `digits` (1000000 to 9999999) and the decimal exponent `k` of the first,
+// rounded half to even like the general formatter. a times the scale is
+// exact in double precision, so no rounding happens before the last step.
+bool sevenDigits(double a, std::uint32_t& digits, int& k) {
+  if (!(a >= 0.01 && a < 1e7) || double(float(a)) != a) return false;
+  k = a >= 1 ? 0 : a >= 0.1 ? -1 : -2;
+  while (k >= 0 && k < 6 && a >= kPowersOfTen[k + 1]) ++k;
+  double scaled = 6 - k >= 0 ? a * kPowersOfTen[6 - k] : a / kPowersOfTen[k - 6];
+  double d = std::nearbyint(scaled);
+  if (d >= 1e7) {
+    d = 1e6;
+    if (++k > 6) return false;
+  }
+  digits = std::uint32_t(d);
+  return true;
+}
+
+void appendDigits(std::string& out, std::uint64_t n, int minWidth) {
+  char buf[24];
+  char* p = buf + sizeof buf;
+  do { *--p = char('0' + n % 10); n /= 10; } while (n != 0 || buf + sizeof buf - p < minWidth);
+  out.append(p, std::size_t(buf + sizeof buf - p));
+}
+
+// "#0.00" of seven digits with exponent k, half away from zero.
+void appendTwoDecimals(std::string& out, bool negative, std::uint32_t digits, int k) {
+  std::uint64_t n = digits;
+  if (k >= 4) {
+    for (int i = 4; i < k; ++i) n *= 10;
+  } else {
+    std::uint64_t p = 1;
+    for (int i = k; i < 4; ++i) p *= 10;
+    n = digits / p + (digits % p * 2 >= p ? 1 : 0);
+  }
+  if (negative && n != 0) out.push_back('-');
+  appendDigits(out, n / 100, 1);
+  out.push_back('.');
+  appendDigits(out, n % 100, 2);
+}
+
+// NumStr's text of seven digits with exponent k (-2 <= k <= 6, so never the
+// exponent form): trailing zeros dropped, no zero before the point.
+void appendSevenDigitNumber(std::string& out, bool negative, std::uint32_t digits, int k) {
+  char d[7];
+  for (int i = 6; i >= 0; --i) d[i] = char('0' + digits % 10), digits /= 10;
+  int last = 6;
+  while (last > k && d[last] == '0') --last;
+  char text[16];
+  char* p = text;
+  *p++ = negative ? '-' : ' ';
+  if (k < 0) {
+    *p++ = '.';
+    for (int i = -1; i > k; --i) *p++ = '0';
+  }
+  for (int i = 0; i <= last; ++i) {
+    *p++ = d[i];
+    if (i == k && i < last) *p++ = '.';
+  }
+  out.append(text, std::size_t(p - text));
+}
+
 }  // namespace
 
 double NumVal(std::string_view text) {
@@ -74,6 +169,8 @@ double NumVal(std::string_view text) {
   std::size_t digitsBegin = n.begin + ((text[n.begin] == '+' || negative) ? 1 : 0);
   std::string_view mantissa = text.substr(digitsBegin, n.mantissaEnd - digitsBegin);
   std::string_view exponent = n.end > n.mantissaEnd ? text.substr(n.mantissaEnd + 1, n.end - n.mantissaEnd - 1) : "";
+  double quick = 0;
+  if (readShortDecimal(mantissa, exponent, quick)) return negative ? -quick : quick;
   // from_chars takes no "+" and no "D": hand it a normalised copy.
   std::string buffer;
   buffer.reserve(mantissa.size() + exponent.size() + 2);
@@ -100,6 +197,17 @@ bool IsNumText(std::string_view text) {
 
 void AppendNumStr(std::string& out, double value, int digits) {
   if (value == 0) value = 0;  // -0 prints as 0
+  std::uint32_t seven = 0;
+  int k = 0;
+  if (digits == kSingleDigits && sevenDigits(std::fabs(value), seven, k)) {
+    appendSevenDigitNumber(out, value < 0, seven, k);
+    return;
+  }
+  if (std::fabs(value) < kPowersOfTen[digits] && value == std::trunc(value)) {  // a whole number
+    out.push_back(value < 0 ? '-' : ' ');
+    appendDigits(out, std::uint64_t(std::fabs(value)), 1);
+    return;
+  }
   std::array<char, 64> buf;
   auto result = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::general, digits);
   std::string_view s(buf.data(), std::size_t(result.ptr - buf.data()));
@@ -117,6 +225,16 @@ std::string NumStr(double value, int digits) {
 }
 
 void AppendFormatNum(std::string& out, double value, int digits) {
+  std::uint32_t seven = 0;
+  int k = 0;
+  if (value == 0) {
+    out.append("0.00");
+    return;
+  }
+  if (digits == kSingleDigits && sevenDigits(std::fabs(value), seven, k)) {
+    appendTwoDecimals(out, value < 0, seven, k);
+    return;
+  }
   // The value's decimal form at its own precision: digits d1..dn, exponent e.
   std::array<char, 64> buf;
   auto result = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(value),

@@ -1,0 +1,76 @@
+// The number services against printf as an independent oracle, over many
+// single-precision values, so every shortcut they take is checked.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "core/Text.h"
+
+namespace pz {
+namespace {
+
+// NumStr's rules applied to printf's "%.*G".
+std::string oracleNumStr(double v, int digits) {
+  if (v == 0) v = 0;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*G", digits, std::fabs(v));
+  std::string s = buf;
+  if (s.rfind("0.", 0) == 0) s.erase(0, 1);
+  return (v < 0 ? "-" : " ") + s;
+}
+
+// "#0.00", half away from zero, on printf's decimal digits at `digits`.
+std::string oracleFormatNum(double v, int digits) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*e", digits - 1, std::fabs(v));
+  std::string mantissa(buf, std::strchr(buf, 'e'));
+  mantissa.erase(1, 1);  // the point
+  int exponent = std::atoi(std::strchr(buf, 'e') + 1);
+  long double scaled = std::stold(mantissa) * std::pow(10.0L, exponent - (digits - 1) + 2);
+  long double hundredths = std::floor(scaled + 0.5L);
+  char out[400];
+  std::snprintf(out, sizeof out, "%s%.2Lf", v < 0 && hundredths != 0 ? "-" : "", hundredths / 100);
+  return out;
+}
+
+std::vector<float> sampleFloats() {
+  std::vector<float> values;
+  for (int i = -200000; i <= 200000; i += 7) values.push_back(float(i) / 100);  // two-decimal field values
+  std::mt19937 random(12345);
+  std::uniform_real_distribution<double> exponent(-4, 8);
+  for (int i = 0; i < 200000; ++i) {
+    float v = float(std::pow(10.0, exponent(random)));
+    values.push_back(i % 2 ? v : -v);
+  }
+  for (float v : {0.005f, 0.01f, 0.015f, 9.9999995f, 999999.94f, 1234567.5f, 1234568.5f, 9999999.0f, 1e7f})
+    values.push_back(v);
+  return values;
+}
+
+TEST(NumberOracle, SinglePrecisionTexts) {
+  for (float v : sampleFloats()) {
+    ASSERT_EQ(NumStr(v), oracleNumStr(v, 7)) << v;
+    ASSERT_EQ(FormatNum(v), oracleFormatNum(v, 7)) << v;
+    ASSERT_EQ(NumVal(NumStr(v)), std::stod(NumStr(v))) << v;
+  }
+}
+
+TEST(NumberOracle, DoublePrecisionTexts) {
+  std::mt19937 random(54321);
+  std::uniform_real_distribution<double> exponent(-6, 16);
+  for (int i = 0; i < 100000; ++i) {
+    double v = std::pow(10.0, exponent(random)) * (i % 2 ? 1 : -1);
+    if (i % 3 == 0) v = std::round(v);
+    ASSERT_EQ(NumStr(v, 15), oracleNumStr(v, 15)) << v;
+    ASSERT_EQ(NumVal(NumStr(v, 15)), std::stod(NumStr(v, 15))) << v;
+    if (std::fabs(v) < 1e12) {
+      ASSERT_EQ(FormatNum(v, 15), oracleFormatNum(v, 15)) << v;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pz
