@@ -1,0 +1,95 @@
+// The place of a window's store: the application folder when it can be
+// written and is free, else a folder of the user's own or of the window's own.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <sys/stat.h>
+
+#include "support/TestSupport.h"
+#include "vars/StorePlace.h"
+
+namespace pz {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempFolder;
+
+// An environment whose runtime folder is a fresh temporary folder.
+struct Places {
+  TempFolder app;
+  TempFolder runtime;
+  PlaceEnvironment environment{runtime.Path(), runtime.Path()};
+};
+
+TEST(StorePlace, FirstWindowTakesTheApplicationFolderAndItsLock) {
+  Places p;
+  StorePlace place = StorePlace::Choose(p.app.Path(), p.environment);
+  EXPECT_EQ(place.Folder(), p.app.Path());
+  EXPECT_TRUE(place.Locked());
+  EXPECT_FALSE(place.Own());
+}
+
+// A second window gets a folder of its own, which goes with it; the first
+// keeps the shared place; once the first is gone, the shared place is free.
+TEST(StorePlace, SecondWindowNeverSharesAndTheLockIsFreedAtTheEnd) {
+  Places p;
+  std::optional<StorePlace> first = StorePlace::Choose(p.app.Path(), p.environment);
+  std::string second;
+  {
+    StorePlace other = StorePlace::Choose(p.app.Path(), p.environment);
+    second = other.Folder();
+    ASSERT_FALSE(second.empty());
+    EXPECT_NE(second, p.app.Path());
+    EXPECT_TRUE(other.Own());
+    EXPECT_EQ(fs::path(second).parent_path(), fs::path(p.runtime.Path()));
+    EXPECT_TRUE(fs::is_directory(second));
+  }
+  EXPECT_FALSE(fs::exists(second));
+  first.reset();
+  StorePlace third = StorePlace::Choose(p.app.Path(), p.environment);
+  EXPECT_EQ(third.Folder(), p.app.Path());
+  EXPECT_TRUE(third.Locked());
+}
+
+// An application folder that cannot take files sends the store into the
+// user's private folder under the runtime folder, or the temporary one.
+TEST(StorePlace, UnwritableApplicationFolderUsesTheUsersPrivateFolder) {
+  struct Case { bool withRuntime; };
+  for (Case c : {Case{true}, Case{false}}) {
+    Places p;
+    TempFolder temp;
+    PlaceEnvironment environment{c.withRuntime ? p.runtime.Path() : "", temp.Path()};
+    StorePlace place = StorePlace::Choose(p.app.Path() + "/missing", environment);
+    fs::path expectedBase = c.withRuntime ? p.runtime.Path() : temp.Path();
+    EXPECT_EQ(fs::path(place.Folder()).parent_path(), expectedBase) << c.withRuntime;
+    EXPECT_TRUE(place.Locked());
+    struct stat info {};
+    ASSERT_EQ(::lstat(place.Folder().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+  }
+}
+
+// A user folder that others could write into is not trusted: the store goes
+// into a folder of the window's own instead.
+TEST(StorePlace, UserFolderOpenToOthersIsNotUsed) {
+  Places p;
+  std::string shared = p.runtime.Path() + "/pz-" + std::to_string(::geteuid());
+  fs::create_directory(shared);
+  fs::permissions(shared, fs::perms::all);
+  StorePlace place = StorePlace::Choose(p.app.Path() + "/missing", p.environment);
+  EXPECT_NE(place.Folder(), shared);
+  EXPECT_TRUE(place.Own());
+}
+
+TEST(StorePlace, MovedPlaceKeepsTheLock) {
+  Places p;
+  StorePlace moved;
+  moved = StorePlace::Choose(p.app.Path(), p.environment);
+  EXPECT_TRUE(moved.Locked());
+  StorePlace other = StorePlace::Choose(p.app.Path(), p.environment);
+  EXPECT_TRUE(other.Own());
+}
+
+}  // namespace
+}  // namespace pz
