@@ -98,6 +98,19 @@ TEST_F(PzRun, BadUsageIsOneLineAndStatusTwo) {
   EXPECT_FALSE(fs::exists(work.Path() + "/folder/p.txt"));
 }
 
+TEST_F(PzRun, AnInterruptStopsTheRunAndRemovesTheStore) {
+  work.Write("loop.txt", "dim n\n:a\nlet n = n + 1\ngoto :a\n");
+  // Starts the run in the background and interrupts it once the store exists.
+  std::string command = "cd '" + work.Path() + "' && export TMPDIR='" + tmp.Path() + "' && ('" PZ_RUN
+                        "' --json loop.txt >out.txt 2>err.txt & pid=$!; "
+                        "for i in $(seq 100); do ls \"$TMPDIR\"/*/PzTemp.txt >/dev/null 2>&1 && break; sleep 0.05; done; "
+                        "kill -TERM $pid; wait $pid)";
+  int raw = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 3);
+  EXPECT_EQ(nlohmann::json::parse(work.Read("out.txt"))["key"], "stopped");
+  EXPECT_TRUE(fs::is_empty(tmp.Path()));
+}
+
 TEST_F(PzRun, JsonHasEveryMember) {
   work.Write("p.txt", "dim a\nlet a = 2.5\npen 1\nrun a\n");
   Result r = Run("--json p.txt");
