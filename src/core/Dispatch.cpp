@@ -40,12 +40,11 @@ Handler find(std::string_view command) {
   return nullptr;
 }
 
-// Reads the four state fields. False when one holds a value beyond its type.
+// Reads the four state fields; the pen is rounded straight from its number.
+// False when one holds a value beyond its type.
 bool readState(const Panel& panel, TurtleState& t) {
-  float pen = 0;
   return ToSingle(NumVal(panel.Text(Field::x)), t.x) && ToSingle(NumVal(panel.Text(Field::y)), t.y) &&
-         ToSingle(NumVal(panel.Text(Field::r)), t.r) && ToSingle(NumVal(panel.Text(Field::pen)), pen) &&
-         ToPen(pen, t.pen);
+         ToSingle(NumVal(panel.Text(Field::r)), t.r) && ToPen(NumVal(panel.Text(Field::pen)), t.pen);
 }
 
 void writeState(Panel& panel, const TurtleState& t) {

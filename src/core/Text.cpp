@@ -281,9 +281,9 @@ bool ToSingle(double value, float& out) {
   return true;
 }
 
-bool ToPen(float value, std::int16_t& out) {
-  float rounded = std::nearbyint(value);  // the default rounding mode: halves to even
-  if (!(rounded >= -32768.0f && rounded <= 32767.0f)) return false;
+bool ToPen(double value, std::int16_t& out) {
+  double rounded = std::nearbyint(value);  // the default rounding mode: halves to even
+  if (!(rounded >= -32768.0 && rounded <= 32767.0)) return false;
   out = std::int16_t(rounded);
   return true;
 }

@@ -47,6 +47,6 @@ bool ToSingle(double value, float& out);
 
 // Rounds to the nearest integer, halves to the even one, into the 16-bit pen
 // range. False when the value does not fit.
-bool ToPen(float value, std::int16_t& out);
+bool ToPen(double value, std::int16_t& out);
 
 }  // namespace pz

@@ -38,6 +38,7 @@ TEST(SelCom, RewritesTheFieldsAfterEveryStatement) {
 TEST(SelCom, ReadsThePenRoundedHalfToEven) {
   struct Case { const char* field; const char* written; } cases[] = {
       {"1.5", " 2"}, {"2.5", " 2"}, {"0.5", " 0"}, {"1", " 1"}, {"-1", "-1"}, {"-0.5", " 0"},
+      {"2.50000001", " 3"},  // rounded from the field's own number, not a single
   };
   for (const Case& c : cases) {
     Bench b;

@@ -85,6 +85,7 @@ TEST(Rot, KeepsOrdinaryTurnsBetweenZeroAnd360) {
 TEST(Pen, RoundsHalfToEven) {
   struct Case { const char* statement; const char* pen; } cases[] = {
       {"pen 0.5", " 0"}, {"pen 1.5", " 2"}, {"pen 2.5", " 2"}, {"pen -1", "-1"}, {"pen ++1", " 2"},
+      {"pen 2.50000001", " 2"},  // narrowed to single first
   };
   for (const Case& c : cases) {
     Bench b;
