@@ -1,0 +1,34 @@
+// Divide on arbitrary text: the first word holds no blank or tab, the rest
+// no tab; without tabs, the rest has no leading blank and no two blanks in a
+// row (a tab hides the blank before it); no other character is lost or added.
+#include <cstdint>
+#include <string>
+
+#include "FuzzCheck.h"
+#include "core/Divide.h"
+
+namespace {
+std::string withoutBlanks(std::string_view s) {
+  std::string out;
+  for (char c : s)
+    if (c != ' ' && c != '\t') out.push_back(c);
+  return out;
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view all(reinterpret_cast<const char*>(data), size);
+  std::string head, rest;
+  pz::Divide(all, head, rest);
+  FUZZ_CHECK(head.find_first_of(" \t") == std::string::npos);
+  FUZZ_CHECK(rest.find('\t') == std::string::npos);
+  if (all.find('\t') == std::string_view::npos) {
+    FUZZ_CHECK(rest.empty() || rest[0] != ' ');
+    FUZZ_CHECK(rest.find("  ") == std::string::npos);
+  }
+  FUZZ_CHECK(withoutBlanks(head + rest) == withoutBlanks(all));
+  std::string head2 = "x", rest2 = "w";
+  pz::Divide(all, head2, rest2);
+  FUZZ_CHECK(head2 == "x" + head && rest2 == "w" + rest);
+  return 0;
+}

@@ -1,0 +1,65 @@
+// The number services: reading any text, and writing any value so that it
+// reads back the same at its precision, against printf as an oracle.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "FuzzCheck.h"
+#include "core/Text.h"
+
+namespace {
+
+std::string oracleNumStr(double v, int digits) {
+  if (v == 0) v = 0;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*G", digits, std::fabs(v));
+  std::string s = buf;
+  if (s.rfind("0.", 0) == 0) s.erase(0, 1);
+  return (v < 0 ? "-" : " ") + s;
+}
+
+bool isTwoDecimalPattern(const std::string& s) {
+  std::size_t i = s[0] == '-' ? 1 : 0;
+  std::size_t point = s.find('.');
+  if (point == std::string::npos || point == i || point + 3 != s.size()) return false;
+  for (std::size_t k = i; k < s.size(); ++k)
+    if (k != point && (s[k] < '0' || s[k] > '9')) return false;
+  return s != "-0.00";
+}
+
+void checkValue(double v) {
+  if (!std::isfinite(v)) return;
+  std::string d = pz::NumStr(v, pz::kDoubleDigits);
+  FUZZ_CHECK(d == oracleNumStr(v, pz::kDoubleDigits));
+  FUZZ_CHECK(pz::IsNumText(d));
+  // Fifteen digits of the largest doubles round beyond the range: they read
+  // back as an overflow, which is what the language then reports.
+  if (std::fabs(v) < 1.7976931348623e308) FUZZ_CHECK(pz::NumStr(pz::NumVal(d), pz::kDoubleDigits) == d);
+  float f = 0;
+  if (!pz::ToSingle(v, f)) return;
+  std::string s = pz::NumStr(f);
+  FUZZ_CHECK(s == oracleNumStr(f, pz::kSingleDigits));
+  FUZZ_CHECK(pz::NumStr(float(pz::NumVal(s))) == s);
+  FUZZ_CHECK(isTwoDecimalPattern(pz::FormatNum(f)));
+  if (std::fabs(v) < 1e300) FUZZ_CHECK(isTwoDecimalPattern(pz::FormatNum(v, pz::kDoubleDigits)));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  double read = pz::NumVal(text);
+  FUZZ_CHECK(!std::isnan(read));
+  if (pz::IsNumText(text)) checkValue(read);
+  if (size >= sizeof(double)) {
+    double v;
+    std::memcpy(&v, data, sizeof v);
+    checkValue(v);
+    float f;
+    std::memcpy(&f, data, sizeof f);
+    checkValue(f);
+  }
+  return 0;
+}
