@@ -4,7 +4,7 @@
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
 APT_PACKAGES = cmake g++ make pkg-config qt6-base-dev libgl-dev nlohmann-json3-dev \
-               libgtest-dev googletest xvfb xauth fonts-noto-cjk
+               libgtest-dev googletest xvfb xauth fonts-noto-cjk chromium python3
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 

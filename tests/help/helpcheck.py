@@ -1,0 +1,313 @@
+#!/usr/bin/env python3
+"""Checks of the help page DORuzaViraz.html.
+
+  helpcheck.py static PAGE            the page's HTML as written
+  helpcheck.py chromium PAGE          the page as headless Chromium loads it
+  helpcheck.py programs PAGE PZ_RUN   its example programs and error messages
+                                      against the interpreter itself
+
+Each mode prints every problem it finds and exits with 1 when there is one.
+Only the standard library is used.
+"""
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+from html.parser import HTMLParser
+
+# Elements that never have an end tag.
+VOID = {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "source", "track", "wbr"}
+# Elements inside which a self-closing tag is ordinary markup.
+FOREIGN = {"svg", "math"}
+# Each command of the language has a section of its own.
+COMMAND_SECTIONS = ["cmd-dim", "cmd-let", "cmd-goto", "cmd-if", "cmd-point", "cmd-rot", "cmd-pen", "cmd-run",
+                    "cmd-end"]
+
+
+class Page(HTMLParser):
+    """Reads a page once and keeps what the checks look at: tag nesting
+    problems, ids, in-page links, headings, the table of contents, external
+    references, example programs and the message blocks by section."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.problems = []
+        self.stack = []
+        self.ids = []
+        self.anchors = []
+        self.toc_anchors = []
+        self.h1 = 0
+        self.h2_ids = []
+        self.lang = None
+        self.charset = None
+        self.doctype = False
+        self.external = []
+        self.scripts = 0
+        self.examples = []       # texts of <pre><code> blocks
+        self.messages = {}       # section id -> texts of <pre class="msg"> blocks
+        self.section = None      # id of the last h2 or h3
+        self._text = None        # collecting text for an example or a message
+        self._text_kind = None
+
+    # Where in the document the parser is, for messages.
+    def where(self):
+        line, col = self.getpos()
+        return f"line {line}"
+
+    def in_foreign(self):
+        return any(tag in FOREIGN for tag in self.stack)
+
+    def handle_decl(self, decl):
+        if decl.lower() == "doctype html":
+            self.doctype = True
+
+    def handle_starttag(self, tag, attrs):
+        self._open(tag, dict(attrs), closes_itself=False)
+
+    def handle_startendtag(self, tag, attrs):
+        self._open(tag, dict(attrs), closes_itself=True)
+
+    def _open(self, tag, attrs, closes_itself):
+        self._attributes(tag, attrs)
+        if closes_itself and tag not in VOID and not self.in_foreign() and tag not in FOREIGN:
+            self.problems.append(f"{self.where()}: <{tag}/> is not a void element")
+        if tag == "pre":
+            self._text_kind = "msg" if "msg" in attrs.get("class", "").split() else "pre"
+            self._text = []
+        if tag == "code" and self._text_kind == "pre":
+            self._text_kind = "example"
+        if tag == "var" and self._text is not None:
+            self._text.append("\x00")  # a placeholder for text the program fills in
+        if tag not in VOID and not closes_itself:
+            self.stack.append(tag)
+
+    def _attributes(self, tag, attrs):
+        if "id" in attrs:
+            self.ids.append(attrs["id"])
+            if tag in ("h2", "h3"):
+                self.section = attrs["id"]
+            if tag == "h2":
+                self.h2_ids.append(attrs["id"])
+        if tag == "h1":
+            self.h1 += 1
+        if tag == "html":
+            self.lang = attrs.get("lang")
+        if tag == "meta" and "charset" in attrs:
+            self.charset = attrs["charset"]
+        if tag == "script":
+            self.scripts += 1
+        for name, value in attrs.items():
+            if name.startswith("on"):
+                self.problems.append(f"{self.where()}: event handler attribute {name}")
+            if name in ("src", "href", "data", "action", "xlink:href") and value is not None:
+                self._reference(name, value)
+
+    def _reference(self, name, value):
+        if name == "href" and value.startswith("#"):
+            self.anchors.append(value[1:])
+            if "nav" in self.stack:
+                self.toc_anchors.append(value[1:])
+        else:
+            self.external.append(f"{name}={value}")
+
+    def handle_endtag(self, tag):
+        if tag in VOID:
+            self.problems.append(f"{self.where()}: end tag </{tag}> of a void element")
+            return
+        if not self.stack or self.stack[-1] != tag:
+            open_tag = self.stack[-1] if self.stack else "nothing"
+            self.problems.append(f"{self.where()}: </{tag}> closes {open_tag}")
+            if tag in self.stack:
+                while self.stack.pop() != tag:
+                    pass
+            return
+        self.stack.pop()
+        if tag == "pre" and self._text is not None:
+            self._keep_text()
+
+    def _keep_text(self):
+        text = "".join(self._text)
+        if self._text_kind == "example":
+            self.examples.append(text)
+        elif self._text_kind == "msg":
+            self.messages.setdefault(self.section, []).append(text)
+        self._text = None
+        self._text_kind = None
+
+    def handle_data(self, data):
+        if self._text is not None:
+            self._text.append(data)
+        if self.stack and self.stack[-1] == "style" and ("url(" in data or "@import" in data):
+            self.external.append("style sheet reference")
+
+
+def read_page(text):
+    page = Page()
+    page.feed(text)
+    page.close()
+    return page
+
+
+def structure_problems(page, source):
+    """The checks that hold for the written page and for the loaded DOM alike."""
+    problems = []
+    if page.lang != "ja":
+        problems.append(f"{source}: <html> has lang={page.lang!r}, not 'ja'")
+    if (page.charset or "").lower() != "utf-8":
+        problems.append(f"{source}: no <meta charset=\"utf-8\">")
+    if page.h1 != 1:
+        problems.append(f"{source}: {page.h1} <h1> elements, not one")
+    seen = set()
+    for i in page.ids:
+        if i in seen:
+            problems.append(f"{source}: id {i!r} is used twice")
+        seen.add(i)
+    for a in page.anchors:
+        if a not in seen:
+            problems.append(f"{source}: link to #{a} has no element with that id")
+    if not page.toc_anchors:
+        problems.append(f"{source}: no table of contents (<nav> with in-page links)")
+    for h2 in page.h2_ids:
+        if h2 != "toc" and h2 not in page.toc_anchors:
+            problems.append(f"{source}: section #{h2} is missing from the table of contents")
+    for section in COMMAND_SECTIONS:
+        if section not in seen:
+            problems.append(f"{source}: no section #{section}")
+    if page.scripts:
+        problems.append(f"{source}: the page has scripts")
+    for ref in page.external:
+        problems.append(f"{source}: reference outside the page: {ref}")
+    return problems
+
+
+def check_static(path):
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    page = read_page(text)
+    problems = list(page.problems)
+    if not page.doctype or not text.lstrip().lower().startswith("<!doctype html>"):
+        problems.append(f"{path}: does not begin with <!DOCTYPE html>")
+    if page.stack:
+        problems.append(f"{path}: elements left open at the end: {page.stack}")
+    if not page.examples:
+        problems.append(f"{path}: no example programs")
+    return problems + structure_problems(page, path)
+
+
+def chromium_command():
+    for name in ("chromium", "chromium-browser"):
+        found = shutil.which(name)
+        if found:
+            return found
+    return None
+
+
+def run_chromium(browser, url, profile):
+    """Loads `url` headless and returns (exit status, DOM, log). Ends the whole
+    browser process group when it takes too long."""
+    args = [browser, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+            "--disable-background-networking", "--disable-component-update", "--disable-sync",
+            "--disable-dev-shm-usage", "--enable-logging=stderr", "--v=0", f"--user-data-dir={profile}",
+            "--dump-dom", url]
+    if os.geteuid() == 0:
+        args.insert(2, "--no-sandbox")
+    proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
+    try:
+        out, err = proc.communicate(timeout=90)
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.communicate()
+        raise
+    return proc.returncode, out.decode("utf-8", "replace"), err.decode("utf-8", "replace")
+
+
+def check_chromium(path):
+    browser = chromium_command()
+    if browser is None:
+        return ["chromium is not installed: install the Debian package chromium (make deps does)"]
+    url = "file://" + os.path.abspath(path)
+    with tempfile.TemporaryDirectory(prefix="pz-help-chromium-") as profile:
+        try:
+            status, dom, log = run_chromium(browser, url, profile)
+        except subprocess.TimeoutExpired:
+            return [f"chromium did not load {url} within 90 seconds"]
+    problems = []
+    if status != 0:
+        problems.append(f"chromium exited with status {status}")
+    for line in log.splitlines():
+        if ":CONSOLE" in line or "Uncaught" in line or "Failed to load resource" in line:
+            problems.append(f"console: {line.strip()}")
+    if "<h1" not in dom:
+        return problems + ["chromium's DOM holds no page: " + log[-2000:]]
+    return problems + structure_problems(read_page(dom), "DOM")
+
+
+# Programs that end in each message of the interpreter, and the section of the
+# page that describes it. The message must stand there character for character.
+FAILING_PROGRAMS = [
+    ("err-nocom", "Run 10\n"),
+    ("err-nodim", "run q\n"),
+    ("err-syntax", "point 100\n"),
+    ("err-dimsamename", "dim x\ndim x\n"),
+    ("err-dimsamemeirei", "dim run\n"),
+    ("err-dimbadname", "dim a\"b\n"),
+    ("err-zerodiv", "dim x\nlet x = 1 / 0\n"),
+    ("err-overflow", "dim x\nlet x = 1000000\n"),
+    ("err-nolabel", "goto :nowhere\n"),
+]
+
+
+def pz_run(pz, program_text, folder, name="program.txt"):
+    """Runs a program text with pz-run and returns its JSON outcome."""
+    path = os.path.join(folder, name)
+    if program_text is not None:
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(program_text)
+    done = subprocess.run([pz, "--json", "--max-steps", "100000", path], capture_output=True, timeout=60)
+    return json.loads(done.stdout.decode("utf-8"))
+
+
+def shown(message):
+    """A message as its box shows it: one line for each carriage return."""
+    return message.replace("\r", "\n")
+
+
+def check_programs(path, pz):
+    with open(path, encoding="utf-8") as f:
+        page = read_page(f.read())
+    problems = []
+    with tempfile.TemporaryDirectory(prefix="pz-help-programs-") as folder:
+        for example in page.examples:
+            result = pz_run(pz, example, folder)
+            if result["key"] not in ("", "end", "stopped"):
+                problems.append(f"example ends in {result['key']!r} at {result['display']!r}:\n{example}")
+        for section, program in FAILING_PROGRAMS:
+            message = shown(pz_run(pz, program, folder)["message"])
+            if message not in page.messages.get(section, []):
+                problems.append(f"section #{section} does not show the message\n{message}")
+        missing = pz_run(pz, None, folder, "no such program.txt")
+        first_line = shown(missing["message"]).split("\n")[0]
+        if not any(m.startswith(first_line + "\n\x00") for m in page.messages.get("err-nofile", [])):
+            problems.append(f"section #err-nofile does not show the message {first_line} and the file name")
+    return problems
+
+
+def main(argv):
+    modes = {"static": (check_static, 1), "chromium": (check_chromium, 1), "programs": (check_programs, 2)}
+    if len(argv) < 2 or argv[1] not in modes or len(argv) != 2 + modes[argv[1]][1]:
+        print(__doc__, file=sys.stderr)
+        return 2
+    check, _ = modes[argv[1]]
+    problems = check(*argv[2:])
+    for problem in problems:
+        print(problem, file=sys.stderr)
+    print(f"{argv[1]}: {'FAILED' if problems else 'ok'}")
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
