@@ -1,0 +1,75 @@
+#include "ui/AboutBox.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+#include "ui/FitText.h"
+
+namespace pz {
+namespace {
+
+constexpr QRect Twips(int left, int top, int width, int height) {
+  return QRect(left / 15, top / 15, width / 15, height / 15);
+}
+
+void addLabel(QDialog& box, const char* name, const char* text, QRect place) {
+  auto* label = new QLabel(QString::fromUtf8(text), &box);
+  label->setObjectName(name);
+  label->setTextFormat(Qt::PlainText);
+  label->setGeometry(place);
+  FitLabel(*label, label->text());
+}
+
+// The 32 pixel picture of the icon inside a sunken border.
+void addIcon(QDialog& box) {
+  auto* icon = new QLabel(&box);
+  icon->setObjectName("picIcon");
+  icon->setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+  icon->setPixmap(QPixmap(":/icons/pz-32.png"));
+  icon->setAlignment(Qt::AlignCenter);
+  icon->setGeometry(Twips(240, 240, 540, 540));
+}
+
+QRect designedPlace() {
+  QPoint screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry().topLeft() : QPoint();
+  return QRect(screen + QPoint(kAboutLeft, kAboutTop), QSize(kAboutWidth, kAboutHeight));
+}
+
+}  // namespace
+
+QIcon ProgramIcon() {
+  QIcon icon;
+  icon.addFile(":/icons/pz-16.png", QSize(16, 16));
+  icon.addFile(":/icons/pz-32.png", QSize(32, 32));
+  return icon;
+}
+
+AboutBox::AboutBox(QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+  setObjectName("frmAbout");
+  setWindowTitle(QString::fromUtf8("ﾊﾞｰｼﾞｮﾝ情報"));
+  setWindowIcon(ProgramIcon());
+  setModal(true);
+  auto* ok = new QPushButton("OK", this);
+  ok->setObjectName("cmdOK");
+  ok->setGeometry(Twips(1080, 1560, 1310, 345));
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+  addIcon(*this);
+  addLabel(*this, "Label2", "davo・zevozi", Twips(1080, 240, 1695, 255));
+  addLabel(*this, "Label4", "NAME      PZ.EXE", Twips(1320, 480, 1695, 255));
+  addLabel(*this, "Label5", "Version     1.10", Twips(1320, 720, 1575, 255));
+  addLabel(*this, "Label3", "DATE       1998.01.10", Twips(1320, 960, 1815, 255));
+  setFixedSize(kAboutWidth, kAboutHeight);
+  setGeometry(designedPlace());
+  ok->setFocus();
+}
+
+void ShowAboutBox() {
+  AboutBox box;
+  box.exec();
+}
+
+}  // namespace pz

@@ -1,0 +1,35 @@
+// The drawing area Picture1: a sunken frame around the persistent image, which
+// it paints where it has changed, and a popup request on the right button.
+#pragma once
+
+#include <QFrame>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+
+namespace pz {
+
+class DrawingArea : public QFrame {
+  Q_OBJECT
+
+ public:
+  // Shows `image`, which the caller keeps alive and changes; the area takes
+  // the image's size inside a border two pixels wide.
+  explicit DrawingArea(const QImage& image, QWidget* parent = nullptr);
+
+  // Repaints the pixels `changed` (in image coordinates), and only those.
+  void ShowChanged(const QRect& changed);
+
+ signals:
+  // The right button went down at `globalPosition`.
+  void popupRequested(const QPoint& globalPosition);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  const QImage& image_;
+};
+
+}  // namespace pz

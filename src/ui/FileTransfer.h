@@ -1,0 +1,27 @@
+// The drawing on its ways out of the program, and a program file on its way in.
+#pragma once
+
+#include <QImage>
+#include <QMimeData>
+#include <QString>
+#include <optional>
+
+#include "ui/LoggedSurface.h"
+
+namespace pz {
+
+// Empties the clipboard and puts a copy of `image` on it as a bitmap.
+void CopyToClipboard(const QImage& image);
+
+// Saves the drawing at `path`: as SVG of the logged lines when the name ends
+// in ".svg" (any case), else as PNG of the image. False when it cannot be
+// written, or when the log is incomplete for SVG.
+bool SaveDrawing(const QString& path, const QImage& image, const LoggedSurface& drawing);
+
+// The message shown when the drawing cannot be saved at `path`.
+QString SaveFailureMessage(const QString& path);
+
+// The local file that a drag brings along, if any.
+std::optional<QString> DroppedFile(const QMimeData* data);
+
+}  // namespace pz

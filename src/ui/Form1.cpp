@@ -1,0 +1,160 @@
+#include "ui/Form1.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+
+#include "core/AppFolder.h"
+#include "ui/AboutBox.h"
+#include "ui/FileTransfer.h"
+
+namespace pz {
+namespace {
+
+// The client area centred on the primary screen.
+QRect centredPlace() {
+  QScreen* screen = QGuiApplication::primaryScreen();
+  QRect available = screen ? screen->availableGeometry() : QRect(0, 0, kMainWidth, kMainHeight);
+  return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, QSize(kMainWidth, kMainHeight), available);
+}
+
+}  // namespace
+
+FormSetup StartupSetup(const QStringList& arguments) {
+  FormSetup setup;
+  setup.appFolder = ApplicationFolder();
+  if (arguments.size() > 1) setup.programFile = arguments.at(1);
+  return setup;
+}
+
+Form1::Form1(FormSetup setup)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      setup_(std::move(setup)), session_(setup_.appFolder), controls_(BuildMainControls(*this, session_.Image())) {
+  setObjectName("Form1");
+  setWindowTitle(QString::fromUtf8(kMainTitle));
+  setWindowIcon(ProgramIcon());
+  setFixedSize(kMainWidth, kMainHeight);
+  setGeometry(centredPlace());
+  setAcceptDrops(true);
+  controls_.text5->setText(setup_.programFile);
+  connectButtons();
+  connectSession();
+  connectPopup();
+}
+
+void Form1::connectButtons() {
+  const MainControls& c = controls_;
+  connect(c.command1, &QPushButton::clicked, this, &Form1::command1Click);
+  connect(c.command2, &QPushButton::clicked, this, &Form1::command2Click);
+  connect(c.command3, &QPushButton::clicked, this, &Form1::command3Click);
+  connect(c.command4, &QPushButton::clicked, this, &Form1::command4Click);
+  connect(c.command5, &QPushButton::clicked, this, &QWidget::close);
+  connect(c.command6, &QPushButton::clicked, this, &Form1::command6Click);
+  connect(c.command7, &QPushButton::clicked, this, &Form1::command7Click);
+  connect(c.runKey, &QShortcut::activated, this, &Form1::startRun);
+  connect(c.stopKey, &QShortcut::activated, &session_, &RunSession::Stop);
+}
+
+void Form1::connectSession() {
+  connect(&session_, &RunSession::progressed, this, &Form1::showProgress);
+  connect(&session_, &RunSession::finished, this, &Form1::runFinished);
+}
+
+void Form1::connectPopup() {
+  connect(controls_.picture1, &DrawingArea::popupRequested, this, [this](const QPoint& at) {
+    if (!session_.Running()) controls_.mnPic->popup(at);
+  });
+  connect(controls_.mnPicCopy, &QAction::triggered, this, [this] { CopyToClipboard(session_.Image()); });
+  connect(controls_.mnPicSave, &QAction::triggered, this, &Form1::saveDrawing);
+}
+
+// Open: a confirmed choice goes into the file name field; a cancel leaves it.
+void Form1::command1Click() {
+  std::optional<QString> chosen = setup_.hooks.chooseProgram(this, lastProgram_);
+  if (!chosen) return;
+  lastProgram_ = *chosen;
+  controls_.text5->setText(*chosen);
+}
+
+// The run button runs, or stops the run that goes on.
+void Form1::command2Click() {
+  if (session_.Running()) return session_.Stop();
+  startRun();
+}
+
+// Takes the fields as the user left them and starts the run; a program that
+// cannot be started is reported at once.
+void Form1::startRun() {
+  if (session_.Running()) return;
+  ReadFields(controls_, session_.Panel());
+  Key key = session_.Begin(controls_.text5->text());
+  if (key == Key::none) return ShowRunState(controls_, true);
+  showProgress();
+  report(key);
+}
+
+void Form1::command3Click() {
+  session_.Clear();
+  showProgress();
+}
+
+// Single step: the command display's statement, with the last run's variables.
+void Form1::command4Click() {
+  ReadFields(controls_, session_.Panel());
+  session_.SingleStep();
+  showProgress();
+}
+
+void Form1::command6Click() {
+  std::string page = BesideApplication(setup_.appFolder, "Help/DORuzaViraz.html");
+  setup_.hooks.openUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
+}
+
+void Form1::command7Click() {
+  setup_.hooks.beep();
+  setup_.hooks.showAbout();
+}
+
+void Form1::saveDrawing() {
+  std::optional<QString> name = setup_.hooks.chooseSaveName(this);
+  if (!name) return;
+  if (!SaveDrawing(*name, session_.Image(), session_.Drawing()))
+    setup_.hooks.showMessage(this, SaveFailureMessage(*name));
+}
+
+void Form1::showProgress() {
+  ShowChangedFields(controls_, session_.Panel());
+  controls_.picture1->ShowChanged(session_.TakeDirty());
+}
+
+void Form1::runFinished(Key key) {
+  ShowRunState(controls_, false);
+  if (IsFailure(key)) report(key);
+}
+
+void Form1::report(Key key) {
+  setup_.hooks.showMessage(this, MessageText(KeyMessage(key, session_.ProgramName())));
+}
+
+// Closing by any means stops a run and deletes the store.
+void Form1::closeEvent(QCloseEvent* event) {
+  session_.Close();
+  event->accept();
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event) {
+  if (!session_.Running() && DroppedFile(event->mimeData())) event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent* event) {
+  std::optional<QString> file = DroppedFile(event->mimeData());
+  if (!file || session_.Running()) return;
+  controls_.text5->setText(*file);
+  event->acceptProposedAction();
+}
+
+}  // namespace pz

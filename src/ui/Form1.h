@@ -1,0 +1,63 @@
+// The main window: its controls and the wiring of every action to the run
+// session, the dialogs and the desktop.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <string>
+
+#include "core/Key.h"
+#include "ui/MainControls.h"
+#include "ui/RunSession.h"
+#include "ui/WindowHooks.h"
+
+namespace pz {
+
+struct FormSetup {
+  std::string appFolder;                // the store's first place, help and examples
+  QString programFile = "demo1.txt";    // the file name field's first text
+  WindowHooks hooks = StandardHooks();
+};
+
+// The setup of the program as started: the executable's folder, and the
+// first command-line argument, when there is one, as the program file.
+FormSetup StartupSetup(const QStringList& arguments);
+
+class Form1 : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit Form1(FormSetup setup);
+
+  const MainControls& Controls() const { return controls_; }
+  RunSession& Session() { return session_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+ private:
+  void connectButtons();
+  void connectSession();
+  void connectPopup();
+  void command1Click();
+  void command2Click();
+  void startRun();
+  void command3Click();
+  void command4Click();
+  void command6Click();
+  void command7Click();
+  void saveDrawing();
+  void showProgress();
+  void runFinished(Key key);
+  void report(Key key);
+
+  FormSetup setup_;
+  RunSession session_;
+  MainControls controls_;
+  QString lastProgram_;  // the open dialog's last confirmed choice
+};
+
+}  // namespace pz

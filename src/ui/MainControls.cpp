@@ -1,0 +1,174 @@
+#include "ui/MainControls.h"
+
+#include <QWidget>
+
+#include "ui/FitText.h"
+
+namespace pz {
+namespace {
+
+// A rectangle given in twips, in logical pixels at 15 twips a pixel.
+constexpr QRect Twips(int left, int top, int width, int height) {
+  return QRect(left / 15, top / 15, width / 15, height / 15);
+}
+
+struct ButtonSpec {
+  const char* name;
+  const char* caption;
+  QRect place;
+  const char* tooltip;
+};
+
+struct FieldSpec {
+  const char* name;
+  const char* text;
+  QRect place;
+  const char* tooltip;
+  bool right;  // right-aligned number field
+};
+
+struct LabelSpec {
+  const char* name;
+  const char* text;
+  QRect place;
+};
+
+// A number field shows the widest value of the drawing range whole.
+void fitNumbers(QLineEdit& field) {
+  constexpr int kFrameAndMargins = 8;
+  FitFont(field, QString::fromUtf8(field.width() > 20 ? "-3000.00" : " 1"), field.width() - kFrameAndMargins);
+}
+
+QPushButton* makeButton(QWidget& window, const ButtonSpec& spec) {
+  auto* button = new QPushButton(QString::fromUtf8(spec.caption), &window);
+  button->setObjectName(spec.name);
+  button->setGeometry(spec.place);
+  button->setToolTip(QString::fromUtf8(spec.tooltip));
+  button->setAutoDefault(false);
+  return button;
+}
+
+QLineEdit* makeField(QWidget& window, const FieldSpec& spec) {
+  auto* field = new QLineEdit(QString::fromUtf8(spec.text), &window);
+  field->setObjectName(spec.name);
+  field->setGeometry(spec.place);
+  field->setToolTip(QString::fromUtf8(spec.tooltip));
+  field->setAlignment(spec.right ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+  if (spec.right) fitNumbers(*field);
+  return field;
+}
+
+QLabel* makeLabel(QWidget& window, const LabelSpec& spec) {
+  auto* label = new QLabel(QString::fromUtf8(spec.text), &window);
+  label->setObjectName(spec.name);
+  label->setGeometry(spec.place);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setTextFormat(Qt::PlainText);
+  FitLabel(*label, label->text());
+  return label;
+}
+
+DrawingArea* makeDrawingArea(QWidget& window, const QImage& image) {
+  auto* area = new DrawingArea(image, &window);
+  area->setObjectName("Picture1");
+  area->setGeometry(Twips(120, 120, 6495, 3015));
+  area->setToolTip(QString::fromUtf8("描画エリア"));
+  return area;
+}
+
+// The popup menu of the drawing area, never shown in a menu bar.
+void makePopup(QWidget& window, MainControls& c) {
+  c.mnPic = new QMenu(QString::fromUtf8("描画エリア右クリック"), &window);
+  c.mnPic->setObjectName("MnPic");
+  c.mnPicCopy = c.mnPic->addAction(QString::fromUtf8("コピー"));
+  c.mnPicCopy->setObjectName("MnPicCopy");
+  c.mnPicSave = c.mnPic->addAction(QString::fromUtf8("名前を付けて保存..."));
+  c.mnPicSave->setObjectName("MnPicSave");
+}
+
+void makeButtons(QWidget& window, MainControls& c) {
+  c.command1 = makeButton(window, {"Command1", "開く(&O)", Twips(120, 3240, 855, 375), "ファイルを開く"});
+  c.command2 = makeButton(window, {"Command2", kRunCaption, Twips(1080, 3240, 855, 375), "描画プログラムを実行"});
+  c.command3 = makeButton(window, {"Command3", "クリア(&C)", Twips(2040, 3240, 855, 375), "描画エリアを初期化"});
+  c.command4 = makeButton(window, {"Command4", "単実行", Twips(5760, 3240, 855, 375), "命令１つを実行"});
+  c.command7 = makeButton(window, {"Command7", "情報", Twips(120, 3720, 855, 375), "バージョン情報"});
+  c.command6 = makeButton(window, {"Command6", "ヘルプ", Twips(1080, 3720, 855, 375), "ヘルプの表示"});
+  c.command5 = makeButton(window, {"Command5", "終了(&X)", Twips(2040, 3720, 855, 375), "ＰＺを終了"});
+}
+
+void makeFields(QWidget& window, MainControls& c) {
+  c.text1 = makeField(window, {"Text1", "", Twips(3000, 3240, 2655, 375), "命令表示部", false});
+  c.text2 = makeField(window, {"Text2", "0.00", Twips(3960, 3720, 855, 270), "横軸", true});
+  c.text3 = makeField(window, {"Text3", "0.00", Twips(5760, 3720, 855, 270), "縦軸", true});
+  c.text4 = makeField(window, {"Text4", "0.00", Twips(3960, 4080, 855, 270), "進行方向", true});
+  c.text6 = makeField(window, {"Text6", "0", Twips(6360, 4080, 255, 270), "鉛筆の状態", true});
+  c.text5 = makeField(window, {"Text5", "demo1.txt", Twips(960, 4440, 5655, 270), "選択されているファイル", false});
+}
+
+void makeLabels(QWidget& window, MainControls& c) {
+  c.label3 = makeLabel(window, {"Label3", "x", Twips(3720, 3720, 135, 255)});
+  c.label4 = makeLabel(window, {"Label4", "y", Twips(5520, 3720, 135, 255)});
+  c.label5 = makeLabel(window, {"Label5", "r", Twips(3720, 4080, 135, 255)});
+  c.label6 = makeLabel(window, {"Label6", "pen", Twips(5400, 4080, 255, 255)});
+  c.label7 = makeLabel(window, {"Label7", "file name", Twips(120, 4440, 735, 255)});
+  c.label1 = makeLabel(window, {"Label1",
+                                "座標範囲　（ｘ，ｙ）＝左上（－３０００，１５００）－右下（３０００，－１５００）",
+                                Twips(1200, 4800, 5415, 255)});
+}
+
+// Tab moves through the controls that take focus in the order of their tab
+// indexes: the drawing area, the buttons of the top row, the state fields,
+// the command display, single step, the file name and the bottom row from
+// right to left.
+void setTabOrder(const MainControls& c) {
+  QWidget* order[] = {c.picture1, c.command1, c.command2, c.command3, c.text2, c.text3, c.text4,
+                      c.text6,    c.text1,    c.command4, c.text5,    c.command5, c.command6, c.command7};
+  for (std::size_t i = 0; i + 1 < std::size(order); ++i) QWidget::setTabOrder(order[i], order[i + 1]);
+}
+
+void makeShortcuts(QWidget& window, MainControls& c) {
+  c.runKey = new QShortcut(QKeySequence(Qt::Key_F5), &window);
+  c.stopKey = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
+  c.stopKey->setEnabled(false);
+}
+
+}  // namespace
+
+MainControls BuildMainControls(QWidget& window, const QImage& image) {
+  MainControls c;
+  c.picture1 = makeDrawingArea(window, image);
+  makeButtons(window, c);
+  makeFields(window, c);
+  makeLabels(window, c);
+  makePopup(window, c);
+  makeShortcuts(window, c);
+  setTabOrder(c);
+  return c;
+}
+
+std::array<QLineEdit*, kFieldCount> FieldEdits(const MainControls& c) {
+  return {c.text1, c.text2, c.text3, c.text4, c.text6};
+}
+
+void ReadFields(const MainControls& controls, Panel& panel) {
+  std::array<QLineEdit*, kFieldCount> edits = FieldEdits(controls);
+  for (std::size_t i = 0; i < kFieldCount; ++i) panel.SetText(Field(i), edits[i]->text().toStdString());
+}
+
+void ShowChangedFields(const MainControls& controls, TextPanel& panel) {
+  std::array<QLineEdit*, kFieldCount> edits = FieldEdits(controls);
+  for (std::size_t i = 0; i < kFieldCount; ++i)
+    if (panel.TakeChanged(Field(i))) edits[i]->setText(QString::fromStdString(panel.Text(Field(i))));
+}
+
+void ShowRunState(const MainControls& c, bool running) {
+  c.command2->setText(QString::fromUtf8(running ? kStopCaption : kRunCaption));
+  for (QPushButton* b : {c.command1, c.command3, c.command4, c.command5, c.command6, c.command7})
+    b->setEnabled(!running);
+  for (QLineEdit* f : {c.text1, c.text2, c.text3, c.text4, c.text5, c.text6}) f->setReadOnly(running);
+  c.mnPic->setEnabled(!running);
+  c.runKey->setEnabled(!running);
+  c.stopKey->setEnabled(running);
+}
+
+}  // namespace pz

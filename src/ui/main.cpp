@@ -1,0 +1,12 @@
+// pz: the window program. `pz FILE` starts with FILE as the program file.
+#include <QApplication>
+
+#include "ui/Form1.h"
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  Q_INIT_RESOURCE(pz);
+  pz::Form1 window(pz::StartupSetup(QApplication::arguments()));
+  window.show();
+  return app.exec();
+}

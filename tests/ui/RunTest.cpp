@@ -1,0 +1,191 @@
+// Runs from the window: watched, stopped, closed while running, followed by
+// single steps and clears, and failures shown in the message box.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+#include "core/Key.h"
+#include "ui/UiSupport.h"
+
+namespace pz::test {
+namespace {
+
+constexpr const char* kForever = ":a\ngoto :a\n";
+
+// While a run goes on the run button stops it, and nothing else can be
+// pressed or typed into.
+void expectRunning(TestWindow& w) {
+  const MainControls& c = w.Controls();
+  EXPECT_TRUE(w.Running());
+  EXPECT_EQ(c.command2->text(), QString::fromUtf8("停止(&R)"));
+  EXPECT_TRUE(c.command2->isEnabled());
+  for (QPushButton* b : {c.command1, c.command3, c.command4, c.command5, c.command6, c.command7})
+    EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+  for (QLineEdit* f : {c.text1, c.text2, c.text3, c.text4, c.text5, c.text6})
+    EXPECT_TRUE(f->isReadOnly()) << f->objectName().toStdString();
+}
+
+void expectIdle(TestWindow& w) {
+  const MainControls& c = w.Controls();
+  EXPECT_FALSE(w.Running());
+  EXPECT_EQ(c.command2->text(), QString::fromUtf8("実行(&R)"));
+  for (QPushButton* b : w.Form().findChildren<QPushButton*>()) EXPECT_TRUE(b->isEnabled());
+  for (QLineEdit* f : w.Form().findChildren<QLineEdit*>()) EXPECT_FALSE(f->isReadOnly());
+}
+
+struct StopWay {
+  const char* name;
+  std::function<void(TestWindow&)> press;
+};
+
+// A program that never ends is stopped by a click, Alt+R or Esc, quietly,
+// and the window works as before.
+TEST(WindowRun, EndlessRunIsStoppedQuietly) {
+  const StopWay ways[] = {
+      {"click", [](TestWindow& w) { w.Controls().command2->click(); }},
+      {"alt+r", [](TestWindow& w) { QTest::keyClick(&w.Form(), Qt::Key_R, Qt::AltModifier); }},
+      {"esc", [](TestWindow& w) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+  };
+  for (const StopWay& way : ways) {
+    TestWindow w;
+    w.Controls().text5->setText(w.Program("forever.txt", kForever));
+    w.Controls().command2->click();
+    QTest::qWait(100);  // the event loop keeps turning while the run goes on
+    expectRunning(w);
+    EXPECT_EQ(w.Controls().text1->text(), "goto :a") << way.name;
+    way.press(w);
+    EXPECT_TRUE(WaitFor([&] { return !w.Running(); })) << way.name;
+    expectIdle(w);
+    EXPECT_TRUE(w.Record().messages.empty()) << way.name;
+  }
+}
+
+// Closing the window during a run stops it and deletes the store.
+TEST(WindowRun, ClosingDuringARunDeletesTheStore) {
+  TestWindow w;
+  std::string store = w.Form().Session().StorePath();
+  EXPECT_EQ(store, w.App().Path() + "/PzTemp.txt");
+  w.Controls().text5->setText(w.Program("forever.txt", kForever));
+  w.Controls().command2->click();
+  QTest::qWait(50);
+  ASSERT_TRUE(w.Running());
+  EXPECT_TRUE(std::filesystem::exists(store));
+  w.Form().close();
+  EXPECT_FALSE(w.Running());
+  EXPECT_FALSE(w.Form().isVisible());
+  EXPECT_FALSE(std::filesystem::exists(store));
+  EXPECT_TRUE(w.Record().messages.empty());
+}
+
+TEST(WindowRun, ExitButtonDeletesTheStore) {
+  TestWindow w;
+  std::string store = w.Form().Session().StorePath();
+  EXPECT_TRUE(std::filesystem::exists(store));
+  w.Controls().command5->click();
+  EXPECT_FALSE(w.Form().isVisible());
+  EXPECT_FALSE(std::filesystem::exists(store));
+}
+
+// The fields show the run's end; a long run shows its progress on the way.
+TEST(WindowRun, FieldsShowTheStateWhenTheRunEnds) {
+  TestWindow w;
+  w.RunToEnd(w.Program("p.txt", "pen 1\nrot 90\nrun 250\nend\n"));
+  const MainControls& c = w.Controls();
+  EXPECT_EQ(c.text1->text(), "end");
+  EXPECT_EQ(c.text2->text(), "250.00");
+  EXPECT_EQ(c.text3->text(), "0.00");
+  EXPECT_EQ(c.text4->text(), "90.00");
+  EXPECT_EQ(c.text6->text(), " 1");
+  EXPECT_TRUE(SamePixels(w.Form().Session().Image(), HeadlessDrawing("pen 1\nrot 90\nrun 250\nend\n")));
+}
+
+// A single step runs the command display's text, with the variables of the
+// last run and the fields as the user left them.
+TEST(WindowRun, SingleStepUsesTheLastRunsVariablesAndTheEditedFields) {
+  TestWindow w;
+  w.RunToEnd(w.Program("p.txt", "dim a\nlet a = 250\n"));
+  const MainControls& c = w.Controls();
+  c.text1->setText("point a a");
+  c.command4->click();
+  EXPECT_EQ(c.text2->text(), "250.00");
+  EXPECT_EQ(c.text3->text(), "250.00");
+  c.text4->setText("45.5");
+  c.text1->setText("rot ++a");
+  c.command4->click();
+  EXPECT_EQ(c.text4->text(), "295.50");
+  c.text1->setText("nosuch 1");
+  c.command4->click();
+  EXPECT_TRUE(w.Record().messages.empty());
+}
+
+TEST(WindowRun, ClearPaintsTheAreaWhiteAndLeavesTheTurtle) {
+  TestWindow w;
+  w.RunToEnd(w.Program("p.txt", "pen 1\nrun 500\n"));
+  ASSERT_FALSE(AllWhite(w.Form().Session().Image()));
+  w.Controls().command3->click();
+  EXPECT_TRUE(AllWhite(w.Form().Session().Image()));
+  EXPECT_EQ(w.Controls().text3->text(), "500.00");
+  EXPECT_EQ(w.Controls().text6->text(), " 1");
+  w.Controls().text1->setText("run 100");
+  w.Controls().command4->click();
+  EXPECT_EQ(w.Controls().text3->text(), "600.00");
+}
+
+struct Failure {
+  const char* program;  // nullptr: a file that does not exist
+  Key key;
+  const char* display;
+};
+
+// A failing run shows the key's message once, in the message box; the name
+// in the nofile message is the file name field's text.
+TEST(WindowRun, FailuresAreShownInTheMessageBox) {
+  const Failure cases[] = {
+      {"Run 10\n", Key::nocom, "Run 10"},
+      {"let q = 1\n", Key::nodim, "let q = 1"},
+      {"dim a\nlet a = 1 / 0\n", Key::zerodiv, "let a = 1 / 0"},
+      {"goto :nowhere\n", Key::nolabel, "goto :nowhere"},
+      {nullptr, Key::nofile, ""},
+  };
+  for (const Failure& f : cases) {
+    TestWindow w;
+    QString name = f.program ? w.Program("p.txt", f.program) : QString("nosuch.txt");
+    w.RunToEnd(name);
+    ASSERT_EQ(w.Record().messages.size(), 1u) << KeyName(f.key);
+    EXPECT_EQ(w.Record().messages[0], MessageText(KeyMessage(f.key, name.toStdString()))) << KeyName(f.key);
+    EXPECT_EQ(w.Controls().text1->text(), QString::fromUtf8(f.display));
+    EXPECT_FALSE(w.Record().messages[0].contains('\r'));
+    expectIdle(w);
+  }
+}
+
+TEST(MessageBox, TitledPZWithOnlyOKAndNoIcon) {
+  QString text = MessageText(KeyMessage(Key::nodim));
+  std::unique_ptr<QMessageBox> box = MakeMessageBox(text, nullptr);
+  EXPECT_EQ(box->windowTitle(), "PZ");
+  EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+  EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+  EXPECT_EQ(box->textFormat(), Qt::PlainText);
+  EXPECT_EQ(box->text().count('\n'), 4);
+  EXPECT_TRUE(box->text().contains(QString::fromUtf8("\n  使用している変数")));
+}
+
+// The real message box is modal and closes with Enter.
+TEST(MessageBox, ShownModallyUntilOK) {
+  QString seen;
+  QTimer::singleShot(200, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    seen = box->windowTitle() + "|" + box->text();
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  ModalGuard guard;
+  StandardHooks().showMessage(nullptr, "a\nb");
+  EXPECT_EQ(seen, "PZ|a\nb");
+}
+
+}  // namespace
+}  // namespace pz::test

@@ -1,0 +1,104 @@
+#include "ui/UiSupport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+#include "turtle/ImageSurface.h"
+#include "vars/VariableStore.h"
+
+namespace pz::test {
+
+bool WaitFor(const std::function<bool()>& done, int milliseconds) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done()) {
+    if (clock.elapsed() > milliseconds) return false;
+    QTest::qWait(5);
+  }
+  return true;
+}
+
+ModalGuard::ModalGuard() {
+  timer_.setSingleShot(true);
+  QObject::connect(&timer_, &QTimer::timeout, [] {
+    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+  });
+  timer_.start(5000);
+}
+
+namespace {
+
+WindowHooks recordingHooks(const std::shared_ptr<Recorder>& r) {
+  WindowHooks hooks;
+  hooks.chooseProgram = [r](QWidget*, const QString& last) {
+    r->events.push_back("open");
+    r->lastGiven.push_back(last);
+    return r->openAnswer;
+  };
+  hooks.chooseSaveName = [r](QWidget*) {
+    r->events.push_back("save");
+    return r->saveAnswer;
+  };
+  hooks.showMessage = [r](QWidget*, const QString& message) { r->messages.push_back(message); };
+  hooks.showAbout = [r] { r->events.push_back("about"); };
+  hooks.beep = [r] { r->events.push_back("beep"); };
+  hooks.openUrl = [r](const QUrl& url) {
+    r->events.push_back("help");
+    r->urls.push_back(url);
+  };
+  return hooks;
+}
+
+}  // namespace
+
+TestWindow::TestWindow(const QString& program) {
+  FormSetup setup;
+  setup.appFolder = app_.Path();
+  setup.programFile = program;
+  setup.hooks = recordingHooks(recorder_);
+  form_ = std::make_unique<Form1>(std::move(setup));
+  form_->show();
+  QTest::qWaitForWindowExposed(form_.get());
+  form_->activateWindow();
+  QTest::qWaitForWindowActive(form_.get());
+}
+
+QString TestWindow::Program(const std::string& name, const std::string& text) {
+  return QString::fromStdString(app_.Write(name, text));
+}
+
+void TestWindow::RunToEnd(const QString& path) {
+  Controls().text5->setText(path);
+  Controls().command2->click();
+  WaitFor([this] { return !Running(); });
+}
+
+bool AllWhite(const QImage& image) {
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) return false;
+  return true;
+}
+
+QImage HeadlessDrawing(const std::string& program) {
+  TempFolder folder;
+  VariableStore store(folder.Path());
+  ImageSurface image;
+  TextPanel panel;
+  Interpreter run(panel, image, store);
+  Key key = run.Start(folder.Write("program.txt", program), "program.txt");
+  while (key == Key::none && run.Pending()) key = run.Step();
+  return image.Image().copy();
+}
+
+bool SamePixels(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return false;
+  QImage left = a.convertToFormat(QImage::Format_RGB32), right = b.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < left.height(); ++y)
+    for (int x = 0; x < left.width(); ++x)
+      if ((left.pixel(x, y) & 0xFFFFFF) != (right.pixel(x, y) & 0xFFFFFF)) return false;
+  return true;
+}
+
+}  // namespace pz::test

@@ -1,0 +1,73 @@
+// A main window for tests: its application folder is a temporary folder, and
+// every dialog, box and desktop service is replaced by a recorder.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/TestSupport.h"
+#include "ui/Form1.h"
+
+namespace pz::test {
+
+// Runs the event loop until `done` holds or `milliseconds` have passed;
+// whether it holds.
+bool WaitFor(const std::function<bool()>& done, int milliseconds = 10000);
+
+// Closes whatever modal window is still open after some seconds, so that a
+// test whose own closing fails ends instead of hanging; lives for one test.
+class ModalGuard {
+ public:
+  ModalGuard();
+
+ private:
+  QTimer timer_;
+};
+
+// What the window asked of the user and the desktop.
+struct Recorder {
+  std::vector<QString> messages;
+  std::vector<std::string> events;       // "open", "beep", "about", "help", "save" in order
+  std::vector<QString> lastGiven;        // what each open dialog was started with
+  std::optional<QString> openAnswer;     // what the open dialog answers: nothing is a cancel
+  std::optional<QString> saveAnswer;
+  std::vector<QUrl> urls;
+};
+
+class TestWindow {
+ public:
+  explicit TestWindow(const QString& program = "demo1.txt");
+
+  Form1& Form() { return *form_; }
+  const MainControls& Controls() const { return form_->Controls(); }
+  Recorder& Record() { return *recorder_; }
+  const TempFolder& App() const { return app_; }
+
+  // Writes a program into the application folder; its full path.
+  QString Program(const std::string& name, const std::string& text);
+  // Names the program in the file name field and runs it to its end.
+  void RunToEnd(const QString& path);
+  bool Running() { return form_->Session().Running(); }
+
+ private:
+  TempFolder app_;
+  std::shared_ptr<Recorder> recorder_ = std::make_shared<Recorder>();
+  std::unique_ptr<Form1> form_;
+};
+
+// Whether every pixel of the image is white.
+bool AllWhite(const QImage& image);
+
+// The drawing that a headless run of `program` produces.
+QImage HeadlessDrawing(const std::string& program);
+
+// Whether the two images show the same pixels.
+bool SamePixels(const QImage& a, const QImage& b);
+
+}  // namespace pz::test
