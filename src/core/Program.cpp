@@ -96,9 +96,9 @@ std::optional<std::string_view> ReadItem(std::string_view text, Cursor& at) {
   return item;
 }
 
-std::string DecodeProgramText(std::string_view bytes) {
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-  if (isValidUtf8(bytes)) return std::string(bytes);
+std::string DecodeProgramText(std::string bytes) {
+  if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+  if (isValidUtf8(bytes)) return bytes;
   return decodeShiftJis(bytes);
 }
 
@@ -118,7 +118,7 @@ std::optional<Program> Program::Load(const std::string& path) {
   }
   ::close(fd);
   if (!ok) return std::nullopt;
-  return Program(DecodeProgramText(bytes));
+  return Program(DecodeProgramText(std::move(bytes)));
 }
 
 JumpTarget Program::Find(std::string_view target) {

@@ -27,7 +27,7 @@ std::optional<std::string_view> ReadItem(std::string_view text, Cursor& at);
 // Text of a program file as the interpreter sees it: UTF-8 without a byte
 // order mark. A file that is not valid UTF-8 is read as Shift_JIS (CP932),
 // with U+FFFD for bytes that are not valid there either.
-std::string DecodeProgramText(std::string_view bytes);
+std::string DecodeProgramText(std::string bytes);
 
 // Where a jump lands: just after the first item equal to the target.
 struct JumpTarget {

@@ -7,7 +7,7 @@
 #include "core/Program.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string text = pz::DecodeProgramText(std::string_view(reinterpret_cast<const char*>(data), size));
+  std::string text = pz::DecodeProgramText(std::string(reinterpret_cast<const char*>(data), size));
   pz::Cursor at;
   std::size_t items = 0;
   while (auto item = pz::ReadItem(text, at)) {
