@@ -4,7 +4,7 @@
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
 APT_PACKAGES = cmake g++ make pkg-config qt6-base-dev libgl-dev nlohmann-json3-dev \
-               libgtest-dev googletest xvfb xauth fonts-noto-cjk chromium python3
+               libgtest-dev googletest xvfb xauth fonts-noto-cjk chromium python3 xdotool
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -26,7 +26,12 @@ build: deps
 	cmake --build $(BUILD) -j$(JOBS)
 
 run: build
-	$(BUILD)/bin/pz-run --png demo1.png demo1.txt && echo "demo1 drawn into $(CURDIR)/demo1.png"
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  $(BUILD)/bin/pz demo1.txt; \
+	else \
+	  echo "no display (neither DISPLAY nor WAYLAND_DISPLAY is set): drawing demo1 with pz-run instead"; \
+	  $(BUILD)/bin/pz-run --png demo1.png demo1.txt && echo "demo1 drawn into $(CURDIR)/demo1.png"; \
+	fi
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
