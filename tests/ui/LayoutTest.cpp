@@ -58,7 +58,9 @@ TEST(MainWindow, EveryControlAtItsPlaceWithItsTextAndTooltip) {
     auto* widget = w.Form().findChild<QWidget*>(p.name);
     ASSERT_NE(widget, nullptr) << p.name;
     EXPECT_EQ(widget->geometry(), p.place) << p.name;
-    if (p.text) EXPECT_EQ(textOf(widget), QString::fromUtf8(p.text)) << p.name;
+    if (p.text) {
+      EXPECT_EQ(textOf(widget), QString::fromUtf8(p.text)) << p.name;
+    }
     EXPECT_EQ(widget->toolTip(), QString::fromUtf8(p.tooltip)) << p.name;
   }
 }

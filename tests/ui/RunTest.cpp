@@ -47,7 +47,7 @@ TEST(WindowRun, EndlessRunIsStoppedQuietly) {
   const StopWay ways[] = {
       {"click", [](TestWindow& w) { w.Controls().command2->click(); }},
       {"alt+r", [](TestWindow& w) { QTest::keyClick(&w.Form(), Qt::Key_R, Qt::AltModifier); }},
-      {"esc", [](TestWindow& w) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+      {"esc", [](TestWindow&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
   };
   for (const StopWay& way : ways) {
     TestWindow w;

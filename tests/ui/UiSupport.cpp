@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <gtest/gtest.h>
 
 #include "turtle/ImageSurface.h"
 #include "vars/VariableStore.h"
@@ -59,9 +60,9 @@ TestWindow::TestWindow(const QString& program) {
   setup.hooks = recordingHooks(recorder_);
   form_ = std::make_unique<Form1>(std::move(setup));
   form_->show();
-  QTest::qWaitForWindowExposed(form_.get());
+  if (!QTest::qWaitForWindowExposed(form_.get())) ADD_FAILURE() << "the window was never shown";
   form_->activateWindow();
-  QTest::qWaitForWindowActive(form_.get());
+  if (!QTest::qWaitForWindowActive(form_.get())) ADD_FAILURE() << "the window never became active";
 }
 
 QString TestWindow::Program(const std::string& name, const std::string& text) {
