@@ -40,39 +40,52 @@ Handler find(std::string_view command) {
   return nullptr;
 }
 
-// Reads the four state fields; the pen is rounded straight from its number.
-// False when one holds a value beyond its type.
-bool readState(const Panel& panel, TurtleState& t) {
-  return ToSingle(NumVal(panel.Text(Field::x)), t.x) && ToSingle(NumVal(panel.Text(Field::y)), t.y) &&
-         ToSingle(NumVal(panel.Text(Field::r)), t.r) && ToPen(NumVal(panel.Text(Field::pen)), t.pen);
+constexpr Field kStateFields[] = {Field::x, Field::y, Field::r, Field::pen};
+
+// NumVal of a state field, which is most often the text written after the
+// statement before.
+double readField(const Panel& panel, FieldMemo& memo, Field field) {
+  const std::string& text = panel.Text(field);
+  if (text != memo.text) memo = {text, NumVal(text)};
+  return memo.value;
 }
 
-void writeState(Panel& panel, const TurtleState& t) {
-  std::string text;
-  text.reserve(32);
-  AppendFormatNum(text, t.x, kSingleDigits);
-  panel.SetText(Field::x, text);
-  text.clear();
-  AppendFormatNum(text, t.y, kSingleDigits);
-  panel.SetText(Field::y, text);
-  text.clear();
-  AppendFormatNum(text, t.r, kSingleDigits);
-  panel.SetText(Field::r, text);
-  text.clear();
-  AppendNumStr(text, t.pen, kSingleDigits);
-  panel.SetText(Field::pen, text);
+// Reads the four state fields; the pen is rounded straight from its number.
+// False when one holds a value beyond its type.
+bool readState(const Panel& panel, Machine& m, TurtleState& t) {
+  return ToSingle(readField(panel, m.fields[0], Field::x), t.x) &&
+         ToSingle(readField(panel, m.fields[1], Field::y), t.y) &&
+         ToSingle(readField(panel, m.fields[2], Field::r), t.r) &&
+         ToPen(readField(panel, m.fields[3], Field::pen), t.pen);
+}
+
+// Writes x, y and r with "#0.00" and the pen with NumStr, remembering what
+// each text reads as.
+void writeState(Panel& panel, Machine& m) {
+  const float values[] = {m.turtle.x, m.turtle.y, m.turtle.r};
+  for (int i = 0; i < 3; ++i) {
+    FieldMemo& memo = m.fields[std::size_t(i)];
+    memo.text.clear();
+    memo.value = AppendFormatNumRead(memo.text, values[i], kSingleDigits);
+    panel.SetText(kStateFields[i], memo.text);
+  }
+  FieldMemo& pen = m.fields[3];
+  pen.text.clear();
+  AppendNumStr(pen.text, m.turtle.pen, kSingleDigits);
+  pen.value = m.turtle.pen;
+  panel.SetText(Field::pen, pen.text);
 }
 
 }  // namespace
 
 Key SelCom(Panel& panel, Machine& machine, std::string_view command, std::string_view argument) {
   TurtleState start;
-  if (!readState(panel, start)) return Key::overflow;
+  if (!readState(panel, machine, start)) return Key::overflow;
   Handler handler = find(command);
   machine.turtle = start;
   Key key = handler != nullptr ? handler(machine, argument) : Key::nocom;
   if (key != Key::none && key != Key::end) machine.turtle = start;
-  writeState(panel, machine.turtle);
+  writeState(panel, machine);
   return key;
 }
 

@@ -1,6 +1,8 @@
 // Executing one statement: the keyword table and the dispatcher.
 #pragma once
 
+#include <array>
+#include <string>
 #include <string_view>
 
 #include "core/Key.h"
@@ -13,12 +15,20 @@ namespace pz {
 
 class Program;
 
+// A state field's text as the dispatcher last saw it, with the number it
+// reads as; reading the same text again gives the same number.
+struct FieldMemo {
+  std::string text;
+  double value = 0;
+};
+
 // What a statement handler may touch.
 struct Machine {
   TurtleState turtle;
   VariableStore& store;
   Surface& surface;
   Program* program = nullptr;  // no program in a single step: jumps do nothing
+  std::array<FieldMemo, 4> fields{};  // x, y, r, pen
 };
 
 // Reads the turtle state from the panel's fields, runs the handler that the

@@ -123,8 +123,9 @@ void appendDigits(std::string& out, std::uint64_t n, int minWidth) {
   out.append(p, std::size_t(buf + sizeof buf - p));
 }
 
-// "#0.00" of seven digits with exponent k, half away from zero.
-void appendTwoDecimals(std::string& out, bool negative, std::uint32_t digits, int k) {
+// "#0.00" of seven digits with exponent k, half away from zero. Returns the
+// number of hundredths written.
+std::uint64_t appendTwoDecimals(std::string& out, bool negative, std::uint32_t digits, int k) {
   std::uint64_t n = digits;
   if (k >= 4) {
     for (int i = 4; i < k; ++i) n *= 10;
@@ -137,6 +138,7 @@ void appendTwoDecimals(std::string& out, bool negative, std::uint32_t digits, in
   appendDigits(out, n / 100, 1);
   out.push_back('.');
   appendDigits(out, n % 100, 2);
+  return n;
 }
 
 // NumStr's text of seven digits with exponent k (-2 <= k <= 6, so never the
@@ -160,17 +162,49 @@ void appendSevenDigitNumber(std::string& out, bool negative, std::uint32_t digit
   out.append(text, std::size_t(p - text));
 }
 
+// NumVal of the common plain decimal ("100.00", " -2.5", "91") in one pass:
+// at most 15 significant digits and no exponent. False when the text needs
+// the general reader.
+bool quickNumVal(std::string_view t, double& value) {
+  const char* p = t.data();
+  const char* end = p + t.size();
+  while (p < end && (*p == ' ' || *p == '\t')) ++p;
+  bool negative = p < end && *p == '-';
+  if (p < end && (*p == '-' || *p == '+')) ++p;
+  std::uint64_t m = 0;
+  int significant = 0, fraction = 0, digits = 0;
+  for (; p < end && isDigit(*p); ++p, ++digits) {
+    if (m == 0 && *p == '0') continue;
+    m = m * 10 + std::uint64_t(*p - '0');
+    ++significant;
+  }
+  if (p < end && *p == '.') {
+    for (++p; p < end && isDigit(*p); ++p, ++digits, ++fraction) {
+      if (m == 0 && *p == '0') continue;
+      m = m * 10 + std::uint64_t(*p - '0');
+      ++significant;
+    }
+  }
+  if (p < end && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) return digits == 0 ? (value = 0, true) : false;
+  if (significant > 15 || fraction > 22) return false;
+  double v = fraction == 0 ? double(m) : double(m) / kPowersOfTen[fraction];
+  value = digits == 0 ? 0 : negative ? -v : v;
+  return true;
+}
+
 }  // namespace
 
 double NumVal(std::string_view text) {
+  double quick = 0;
+  if (quickNumVal(text, quick)) return quick;
   NumberExtent n = scanNumber(text);
   if (!n.found) return 0;
   bool negative = text[n.begin] == '-';
   std::size_t digitsBegin = n.begin + ((text[n.begin] == '+' || negative) ? 1 : 0);
   std::string_view mantissa = text.substr(digitsBegin, n.mantissaEnd - digitsBegin);
   std::string_view exponent = n.end > n.mantissaEnd ? text.substr(n.mantissaEnd + 1, n.end - n.mantissaEnd - 1) : "";
-  double quick = 0;
-  if (readShortDecimal(mantissa, exponent, quick)) return negative ? -quick : quick;
+  double shortValue = 0;
+  if (readShortDecimal(mantissa, exponent, shortValue)) return negative ? -shortValue : shortValue;
   // from_chars takes no "+" and no "D": hand it a normalised copy.
   std::string buffer;
   buffer.reserve(mantissa.size() + exponent.size() + 2);
@@ -222,6 +256,25 @@ std::string NumStr(double value, int digits) {
   std::string out;
   AppendNumStr(out, value, digits);
   return out;
+}
+
+double AppendFormatNumRead(std::string& out, double value, int digits) {
+  std::uint32_t seven = 0;
+  int k = 0;
+  if (value == 0) {
+    out.append("0.00");
+    return 0;
+  }
+  if (digits == kSingleDigits && sevenDigits(std::fabs(value), seven, k)) {
+    // The text reads back as hundredths / 100, correctly rounded: the same
+    // division that reading it performs.
+    std::uint64_t hundredths = appendTwoDecimals(out, value < 0, seven, k);
+    double read = double(hundredths) / 100;
+    return value < 0 && hundredths != 0 ? -read : read;
+  }
+  std::size_t begin = out.size();
+  AppendFormatNum(out, value, digits);
+  return NumVal(std::string_view(out).substr(begin));
 }
 
 void AppendFormatNum(std::string& out, double value, int digits) {

@@ -40,6 +40,9 @@ void AppendNumStr(std::string& out, double value, int digits);
 std::string FormatNum(double value, int digits);
 inline std::string FormatNum(float value) { return FormatNum(value, kSingleDigits); }
 void AppendFormatNum(std::string& out, double value, int digits);
+// AppendFormatNum that also returns what the appended text reads as (NumVal
+// of it), without reading it again.
+double AppendFormatNumRead(std::string& out, double value, int digits);
 
 // Narrows a double to single precision. False when the value is not finite or
 // lies beyond the single range, which the language reports as an overflow.
