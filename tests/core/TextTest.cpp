@@ -50,12 +50,15 @@ TEST(NumStr, WritesTheShortestFormWithALeadingBlank) {
 }
 
 TEST(NumStr, ReadsBackAsTheSameValueAtItsPrecision) {
-  // Seven digits do not hold every single value, so the text is what must
-  // survive a round trip.
-  for (float v : {0.1f, 1.0f / 3, 123.456f, -9876.5f, 1e-3f, 7e10f, 0.5f, 100.0f}) {
-    std::string text = NumStr(v);
-    EXPECT_EQ(NumStr(float(NumVal(text))), text) << text;
+  // Seven digits do not hold every single value: the value comes back at
+  // that precision, and at the top of a decade the text may come back one
+  // unit lower (1E+28 reads as the single 9.99999944E+27).
+  for (float v : {0.1f, 1.0f / 3, 123.456f, -9876.5f, 1e-3f, 7e10f, 0.5f, 100.0f, 1.00000018e28f}) {
+    float back = float(NumVal(NumStr(v)));
+    EXPECT_LE(std::fabs(double(back) - v), 1e-6 * std::fabs(double(v))) << NumStr(v);
   }
+  EXPECT_EQ(NumStr(1.00000018e28f), " 1E+28");
+  EXPECT_EQ(NumStr(float(NumVal(" 1E+28"))), " 9.999999E+27");
   for (float v : {0.1f, 0.5f, 100.0f, -2.25f}) EXPECT_EQ(float(NumVal(NumStr(v))), v);
   for (double v : {0.1, 1.0 / 3, 2.675, -1e-7}) EXPECT_EQ(NumStr(NumVal(NumStr(v, 15)), 15), NumStr(v, 15));
 }

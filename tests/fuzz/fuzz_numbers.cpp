@@ -41,7 +41,11 @@ void checkValue(double v) {
   if (!pz::ToSingle(v, f)) return;
   std::string s = pz::NumStr(f);
   FUZZ_CHECK(s == oracleNumStr(f, pz::kSingleDigits));
-  FUZZ_CHECK(pz::NumStr(float(pz::NumVal(s))) == s);
+  // Seven digits give the value back at their precision; the text itself may
+  // differ in its last digit at the top of a decade (1E+28 reads as the
+  // single 9.99999944E+27, which writes as 9.999999E+27).
+  float back = float(pz::NumVal(s));
+  FUZZ_CHECK(std::fabs(double(back) - f) <= 1e-6 * std::fabs(double(f)));
   FUZZ_CHECK(isTwoDecimalPattern(pz::FormatNum(f)));
   if (std::fabs(v) < 1e300) FUZZ_CHECK(isTwoDecimalPattern(pz::FormatNum(v, pz::kDoubleDigits)));
 }
