@@ -1,7 +1,12 @@
 #include "vars/StoreFormat.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <set>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace pz {
 
@@ -21,6 +26,45 @@ bool ParseRecord(std::string_view data, std::size_t& pos, StoreRecord& record) {
   record.slot = q + 3;  // 0-based offset of the opening quote is q + 2
   pos = end;
   return true;
+}
+
+namespace {
+
+// Whether the record starting at `p` is named `name` (not empty).
+bool namedAt(std::string_view d, std::size_t p, std::string_view name) {
+  std::size_t l = name.size();
+  return p + l + 2 < d.size() && d[p] == '"' && d[p + l + 1] == '"' && d[p + l + 2] == ',' &&
+         d[p + l] == name.back() && std::memcmp(d.data() + p + 1, name.data(), l) == 0;
+}
+
+// Calls `atLineEnd(i)` for each line feed at or after `from`, sixteen bytes
+// at a time where the processor allows, until it returns true; returns that
+// position or npos.
+template <typename F>
+std::size_t eachLineFeed(std::string_view d, F atLineEnd) {
+  std::size_t i = 0, n = d.size();
+#if defined(__SSE2__)
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  for (; i + 16 <= n; i += 16) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d.data() + i));
+    for (unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lineFeed))); m != 0; m &= m - 1) {
+      std::size_t at = i + std::size_t(std::countr_zero(m));
+      if (atLineEnd(at)) return at;
+    }
+  }
+#endif
+  for (; i < n; ++i)
+    if (d[i] == '\n' && atLineEnd(i)) return i;
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+std::size_t FindRecord(std::string_view data, std::string_view name) {
+  if (name.empty()) return std::string_view::npos;
+  if (namedAt(data, 0, name)) return 0;
+  std::size_t end = eachLineFeed(data, [&](std::size_t i) { return namedAt(data, i + 1, name); });
+  return end == std::string_view::npos ? end : end + 1;
 }
 
 bool IsWellFormedStore(std::string_view data) {

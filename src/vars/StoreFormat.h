@@ -26,6 +26,11 @@ struct StoreRecord {
 // False when the bytes there are not a well-formed record.
 bool ParseRecord(std::string_view data, std::size_t& pos, StoreRecord& record);
 
+// Where the record named `name` starts in `data`, a store of well-formed
+// records, or npos. Records start at the first byte and after each line end;
+// only those places are looked at, so a value never matches a name.
+std::size_t FindRecord(std::string_view data, std::string_view name);
+
 // True when `data` is a sequence of well-formed records, each name once.
 bool IsWellFormedStore(std::string_view data);
 

@@ -1,6 +1,7 @@
 #include "vars/VariableStore.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -78,16 +79,16 @@ bool VariableStore::readAll() {
 }
 
 // Reads the store and finds the record whose name, never its value, equals
-// `name`: none, nodim or fumei (the store is missing or not in its format).
+// `name`: none, nodim or fumei (the store is missing, or plainly not in its
+// format: it must start with a record and end with a line end).
 Key VariableStore::findRecord(std::string_view name, StoreRecord& record) {
   if (!readAll()) return Key::fumei;
   std::string_view d = data();
-  std::size_t pos = 0;
-  while (pos < d.size()) {
-    if (!ParseRecord(d, pos, record)) return Key::fumei;
-    if (record.name == name) return Key::none;
-  }
-  return Key::nodim;
+  if (!d.empty() && (d.front() != '"' || d.substr(d.size() - std::min<std::size_t>(d.size(), 2)) != "\r\n"))
+    return Key::fumei;
+  std::size_t pos = FindRecord(d, name);
+  if (pos == std::string_view::npos) return Key::nodim;
+  return ParseRecord(d, pos, record) ? Key::none : Key::fumei;
 }
 
 Key VariableStore::Hensu(std::string_view name, float& value) {
@@ -121,11 +122,14 @@ Key VariableStore::WriteSlot(const Slot& slot, std::string_view value) {
 }
 
 Key VariableStore::Contains(std::string_view text) {
+  StoreRecord record;
+  if (text.size() != kValueWidth) {  // it cannot equal a value: names will do
+    Key key = findRecord(text, record);
+    return key == Key::none ? Key::dimsamename : key == Key::nodim ? Key::none : key;
+  }
   if (!readAll()) return Key::fumei;
   std::string_view d = data();
-  std::size_t pos = 0;
-  StoreRecord record;
-  while (pos < d.size()) {
+  for (std::size_t pos = 0; pos < d.size();) {
     if (!ParseRecord(d, pos, record)) return Key::fumei;
     if (record.name == text || record.value == text) return Key::dimsamename;
   }
