@@ -1,5 +1,7 @@
 #include "core/Dispatch.h"
 
+#include <cmath>
+#include <cstring>
 #include <string>
 
 #include "core/Jumps.h"
@@ -40,14 +42,36 @@ Handler find(std::string_view command) {
   return nullptr;
 }
 
-constexpr Field kStateFields[] = {Field::x, Field::y, Field::r, Field::pen};
-
 // NumVal of a state field, which is most often the text written after the
 // statement before.
 double readField(const Panel& panel, FieldMemo& memo, Field field) {
   const std::string& text = panel.Text(field);
-  if (text != memo.text) memo = {text, NumVal(text)};
+  if (text != memo.text) memo = {text, NumVal(text), 0, false};
   return memo.value;
+}
+
+// Whether `value` writes as the text the dispatcher last wrote into the
+// field: it is the value written, or it is what that text reads as, below
+// 1e5 where seven digits hold every two-decimal value, so the text comes back.
+bool writesAsMemo(const FieldMemo& memo, float value) {
+  if (!memo.written) return false;
+  if (std::memcmp(&memo.source, &value, sizeof value) == 0) return true;
+  return std::fabs(value) < 1e5f && value == float(memo.value);
+}
+
+// Writes `value` into the field with `format`, unless the field already
+// shows the text that this value writes as.
+template <typename Format>
+void writeField(Panel& panel, FieldMemo& memo, Field field, float value, Format format) {
+  bool same = writesAsMemo(memo, value);
+  if (same && panel.Text(field) == memo.text) return;
+  if (!same) {
+    memo.text.clear();
+    memo.value = format(memo.text, value);
+    memo.source = value;
+    memo.written = true;
+  }
+  panel.SetText(field, memo.text);
 }
 
 // Reads the four state fields; the pen is rounded straight from its number.
@@ -62,18 +86,15 @@ bool readState(const Panel& panel, Machine& m, TurtleState& t) {
 // Writes x, y and r with "#0.00" and the pen with NumStr, remembering what
 // each text reads as.
 void writeState(Panel& panel, Machine& m) {
-  const float values[] = {m.turtle.x, m.turtle.y, m.turtle.r};
-  for (int i = 0; i < 3; ++i) {
-    FieldMemo& memo = m.fields[std::size_t(i)];
-    memo.text.clear();
-    memo.value = AppendFormatNumRead(memo.text, values[i], kSingleDigits);
-    panel.SetText(kStateFields[i], memo.text);
-  }
-  FieldMemo& pen = m.fields[3];
-  pen.text.clear();
-  AppendNumStr(pen.text, m.turtle.pen, kSingleDigits);
-  pen.value = m.turtle.pen;
-  panel.SetText(Field::pen, pen.text);
+  auto twoDecimals = [](std::string& text, float v) { return AppendFormatNumRead(text, v, kSingleDigits); };
+  auto whole = [](std::string& text, float v) {
+    AppendNumStr(text, v, kSingleDigits);
+    return double(v);
+  };
+  writeField(panel, m.fields[0], Field::x, m.turtle.x, twoDecimals);
+  writeField(panel, m.fields[1], Field::y, m.turtle.y, twoDecimals);
+  writeField(panel, m.fields[2], Field::r, m.turtle.r, twoDecimals);
+  writeField(panel, m.fields[3], Field::pen, float(m.turtle.pen), whole);
 }
 
 }  // namespace

@@ -15,11 +15,15 @@ namespace pz {
 
 class Program;
 
-// A state field's text as the dispatcher last saw it, with the number it
-// reads as; reading the same text again gives the same number.
+// A state field's text as the dispatcher last saw or wrote it, with the
+// number it reads as and, when the dispatcher wrote it, the value it was
+// written from: the same text reads as the same number, and the same value
+// writes as the same text.
 struct FieldMemo {
   std::string text;
   double value = 0;
+  float source = 0;
+  bool written = false;
 };
 
 // What a statement handler may touch.

@@ -116,11 +116,12 @@ bool sevenDigits(double a, std::uint32_t& digits, int& k) {
   return true;
 }
 
-void appendDigits(std::string& out, std::uint64_t n, int minWidth) {
-  char buf[24];
-  char* p = buf + sizeof buf;
-  do { *--p = char('0' + n % 10); n /= 10; } while (n != 0 || buf + sizeof buf - p < minWidth);
-  out.append(p, std::size_t(buf + sizeof buf - p));
+// Writes the decimal digits of n, at least `minWidth` of them, so that they
+// end just before `end`; returns where they begin.
+char* digitsBefore(char* end, std::uint64_t n, int minWidth) {
+  char* p = end;
+  do { *--p = char('0' + n % 10); n /= 10; } while (n != 0 || end - p < minWidth);
+  return p;
 }
 
 // "#0.00" of seven digits with exponent k, half away from zero. Returns the
@@ -134,10 +135,13 @@ std::uint64_t appendTwoDecimals(std::string& out, bool negative, std::uint32_t d
     for (int i = k; i < 4; ++i) p *= 10;
     n = digits / p + (digits % p * 2 >= p ? 1 : 0);
   }
-  if (negative && n != 0) out.push_back('-');
-  appendDigits(out, n / 100, 1);
-  out.push_back('.');
-  appendDigits(out, n % 100, 2);
+  char buf[32];
+  char* end = buf + sizeof buf;
+  char* p = digitsBefore(end, n % 100, 2);
+  *--p = '.';
+  p = digitsBefore(p, n / 100, 1);
+  if (negative && n != 0) *--p = '-';
+  out.append(p, std::size_t(end - p));
   return n;
 }
 
@@ -238,8 +242,11 @@ void AppendNumStr(std::string& out, double value, int digits) {
     return;
   }
   if (std::fabs(value) < kPowersOfTen[digits] && value == std::trunc(value)) {  // a whole number
-    out.push_back(value < 0 ? '-' : ' ');
-    appendDigits(out, std::uint64_t(std::fabs(value)), 1);
+    char buf[24];
+    char* end = buf + sizeof buf;
+    char* p = digitsBefore(end, std::uint64_t(std::fabs(value)), 1);
+    *--p = value < 0 ? '-' : ' ';
+    out.append(p, std::size_t(end - p));
     return;
   }
   std::array<char, 64> buf;

@@ -23,11 +23,6 @@ double ImageSurface::toPixelY(float y) const {
   return (double(y) - scale_.top) * image_.height() / scale_.height;
 }
 
-void ImageSurface::plot(uchar* bits, long x, long y) {
-  if (x < 0 || y < 0 || x >= image_.width() || y >= image_.height()) return;
-  reinterpret_cast<QRgb*>(bits + y * image_.bytesPerLine())[x] = kBlack;
-}
-
 void ImageSurface::DrawLine(float x1, float y1, float x2, float y2) {
   double ax = std::floor(toPixelX(x1)), ay = std::floor(toPixelY(y1));
   double bx = std::floor(toPixelX(x2)), by = std::floor(toPixelY(y2));
@@ -36,20 +31,23 @@ void ImageSurface::DrawLine(float x1, float y1, float x2, float y2) {
   // Walk the major axis over the visible range only.
   double from = steep ? std::min(ay, by) : std::min(ax, bx);
   double to = steep ? std::max(ay, by) : std::max(ax, bx);
-  double limit = (steep ? image_.height() : image_.width()) - 1;
+  const long width = image_.width(), height = image_.height();
+  const double majorLimit = double((steep ? height : width) - 1);
+  const double minorLimit = double((steep ? width : height) - 1);
   from = std::max(from, 0.0);
-  to = std::min(to, limit);
+  to = std::min(to, majorLimit);
   if (from > to) return;
   uchar* bits = image_.bits();
-  long minX = image_.width(), minY = image_.height(), maxX = -1, maxY = -1;
+  const qsizetype stride = image_.bytesPerLine();
+  long minX = width, minY = height, maxX = -1, maxY = -1;
   for (long i = long(from); i <= long(to); ++i) {
     double minor;
     if (steep) minor = dy == 0 ? ax : ax + (double(i) - ay) * dx / dy;
     else minor = dx == 0 ? ay : ay + (double(i) - ax) * dy / dx;
     double rounded = std::floor(minor + 0.5);
-    if (rounded < 0 || rounded > (steep ? image_.width() : image_.height()) - 1) continue;
+    if (rounded < 0 || rounded > minorLimit) continue;
     long px = steep ? long(rounded) : i, py = steep ? i : long(rounded);
-    plot(bits, px, py);
+    reinterpret_cast<QRgb*>(bits + py * stride)[px] = kBlack;
     minX = std::min(minX, px), maxX = std::max(maxX, px);
     minY = std::min(minY, py), maxY = std::max(maxY, py);
   }

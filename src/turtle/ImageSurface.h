@@ -36,7 +36,6 @@ class ImageSurface : public Surface {
  private:
   double toPixelX(float x) const;
   double toPixelY(float y) const;
-  void plot(uchar* bits, long x, long y);
 
   QImage image_;
   Scale scale_;

@@ -58,6 +58,16 @@ TEST(NumberOracle, SinglePrecisionTexts) {
   }
 }
 
+// Below 1e5 a field's two-decimal text, read as a single, writes as the same
+// text again; the dispatcher relies on it to skip rewriting unchanged fields.
+TEST(NumberOracle, TwoDecimalFieldsSurviveASingleRoundTrip) {
+  for (long n = -9999999; n <= 9999999; n += 37) {
+    double v = double(n) / 100;
+    ASSERT_EQ(FormatNum(float(v)), FormatNum(v, 15)) << v;
+  }
+  EXPECT_NE(FormatNum(float(123456.78)), "123456.78");  // above it, seven digits are too few
+}
+
 TEST(NumberOracle, DoublePrecisionTexts) {
   std::mt19937 random(54321);
   std::uniform_real_distribution<double> exponent(-6, 16);
