@@ -1,25 +1,86 @@
 #include "core/Divide.h"
 
 namespace pz {
+namespace {
+
+// Collects the characters that Divide keeps as runs of `all`, so each run is
+// appended at once rather than character by character.
+class Runs {
+ public:
+  explicit Runs(std::string_view all) : all_(all) {}
+  // Keeps the character at j for `target`.
+  void Keep(std::string& target, std::size_t j) {
+    if (target_ != &target) {
+      Flush(j);
+      start_ = j;
+      target_ = &target;
+    }
+  }
+  // Ends the current run just before j.
+  void Flush(std::size_t j) {
+    if (target_ != nullptr) target_->append(all_.data() + start_, j - start_);
+    target_ = nullptr;
+  }
+
+ private:
+  std::string_view all_;
+  std::size_t start_ = 0;
+  std::string* target_ = nullptr;
+};
+
+// The rules where no tab stands: the first word, then the rest without its
+// leading blanks and with each run of blanks shortened to one. A rest that
+// already is so, such as one that Divide made, is copied whole.
+void divideWithoutTabs(std::string_view all, std::string& head, std::string& rest) {
+  std::size_t begin = 0;
+  while (begin < all.size() && all[begin] == ' ') ++begin;
+  std::size_t blank = all.find(' ', begin);
+  head.append(all.substr(begin, blank - begin));
+  if (blank == std::string_view::npos) return;
+  std::size_t from = blank;
+  while (from < all.size() && all[from] == ' ') ++from;
+  std::string_view remainder = all.substr(from);
+  if (remainder.find("  ") == std::string_view::npos) {
+    rest.append(remainder);
+    return;
+  }
+  Runs runs(all);
+  for (std::size_t j = from; j < all.size(); ++j) {
+    if (all[j] == ' ' && all[j - 1] == ' ') runs.Flush(j);
+    else runs.Keep(rest, j);
+  }
+  runs.Flush(all.size());
+}
+
+}  // namespace
 
 void Divide(std::string_view all, std::string& head, std::string& rest) {
+  if (all.find('\t') == std::string_view::npos) return divideWithoutTabs(all, head, rest);
   bool inHead = true;
   bool firstOfRest = true;  // the counter k of the rules is still 1
+  Runs runs(all);
   for (std::size_t j = 0; j < all.size(); ++j) {
     char c = all[j];
     bool afterBlank = j > 0 && all[j - 1] == ' ';
     if (c == ' ' && inHead) {
+      runs.Flush(j);
       if (j > 0 && !afterBlank) inHead = false;
       continue;
     }
-    if (c == '\t') continue;
-    if (inHead) {
-      head.push_back(c);
+    if (c == '\t') {
+      runs.Flush(j);
       continue;
     }
-    if (firstOfRest ? c != ' ' : !(c == ' ' && afterBlank)) rest.push_back(c);
+    if (inHead) {
+      runs.Keep(head, j);
+      continue;
+    }
+    bool copy = firstOfRest ? c != ' ' : !(c == ' ' && afterBlank);
     firstOfRest = false;
+    if (copy) runs.Keep(rest, j);
+    else runs.Flush(j);
   }
+  runs.Flush(all.size());
 }
 
 }  // namespace pz
