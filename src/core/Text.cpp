@@ -284,6 +284,24 @@ double AppendFormatNumRead(std::string& out, double value, int digits) {
   return NumVal(std::string_view(out).substr(begin));
 }
 
+// "#0.00" of a value that is a whole number of hundredths below 1e13, such
+// as 5 or 1234.5: its decimal form is exact at any precision, so nothing
+// needs rounding. False for other values.
+bool appendExactHundredths(std::string& out, double value) {
+  double scaled = value * 100;
+  if (!(std::fabs(scaled) < 1e15) || scaled != std::nearbyint(scaled) || std::fma(value, 100, -scaled) != 0)
+    return false;
+  std::uint64_t n = std::uint64_t(std::fabs(scaled));
+  char buf[32];
+  char* end = buf + sizeof buf;
+  char* p = digitsBefore(end, n % 100, 2);
+  *--p = '.';
+  p = digitsBefore(p, n / 100, 1);
+  if (value < 0 && n != 0) *--p = '-';
+  out.append(p, std::size_t(end - p));
+  return true;
+}
+
 void AppendFormatNum(std::string& out, double value, int digits) {
   std::uint32_t seven = 0;
   int k = 0;
@@ -295,6 +313,7 @@ void AppendFormatNum(std::string& out, double value, int digits) {
     appendTwoDecimals(out, value < 0, seven, k);
     return;
   }
+  if (digits == kDoubleDigits && appendExactHundredths(out, value)) return;
   // The value's decimal form at its own precision: digits d1..dn, exponent e.
   std::array<char, 64> buf;
   auto result = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(value),
