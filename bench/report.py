@@ -1,0 +1,292 @@
+"""Turns the figures of measure.py into tables, RESULTS.md and a chart.
+
+usage: report.py RESULTS.json [--markdown FILE] [--chart FILE] [--commit TEXT]
+
+Prints two tables: the cost of each workload per operation, with its ratio to
+its floor and to each peer, and the targets, each marked met or missed. With
+--markdown it writes both into a Markdown page; with --chart it draws each
+target's figure against its limit as a PNG (matplotlib).
+"""
+import argparse
+import collections
+import json
+import sys
+
+PEERS = (("python", "Python turtle"), ("logo", "UCBLogo"), ("kturtle", "KTurtle -t"))
+KTURTLE_CAVEAT = ("KTurtle's test mode (`kturtle -t FILE`) draws nothing, writes every turtle command to "
+                  "standard error and stops after 20,000 steps, so its figures come from {s:,} unrolled "
+                  "segments and loops of {i:,} turns, not 100,000; they are not the cost of KTurtle's window.")
+
+# One target: what it measures, how it is written, the limit and whether the
+# figure must stay at most or at least that; None as figure: not measured.
+Target = collections.namedtuple("Target", "name figure unit limit at_most note")
+
+
+def cost_table(results):
+    """{(workload, subject): cost dict} of the measured costs."""
+    table = {}
+    for c in results["costs"]:
+        key = "W1u statement" if c["unit"] == "statement" else c["name"]
+        table[(key, c["subject"])] = c
+    return table
+
+
+def us(table, work, subject):
+    """Microseconds per operation, or None when not measured."""
+    c = table.get((work, subject))
+    return c["us"] if c else None
+
+
+def ratio(a, b):
+    """a / b, or None when either is missing or b is not above zero."""
+    return a / b if a is not None and b is not None and b > 0 else None
+
+
+def fmt(value, digits=2, suffix=""):
+    """A figure for a table cell; an en dash when missing."""
+    if value is None:
+        return "–"
+    if abs(value) >= 100:
+        return f"{value:,.0f}{suffix}"
+    return f"{value:.{digits}f}{suffix}"
+
+
+def cost_rows(results):
+    """The rows of the cost table: pz-run, its floor and the peers for each workload."""
+    table = cost_table(results)
+    rows = []
+    names = {"W1u statement": ("W1u", "statement"), "W1u": ("W1u", "segment"), "W2": ("W2", "iteration"),
+             "W3": ("W3", "iteration"), "W4": ("W4", "iteration"), "W5": ("W5", "iteration")}
+    for key, (work, unit) in names.items():
+        pz = us(table, key, "pz")
+        wall = table.get((key, "pz"), {}).get("work_s")
+        spread = spread_of(results, table.get((key, "pz"), {}).get("work"))
+        floor = us(table, work if key != "W1u statement" else "-", "floor")
+        row = [work, unit, fmt(pz), f"{fmt(wall, 3)} ±{spread:.0%}" if spread is not None else fmt(wall, 3),
+               fmt(floor), fmt(ratio(pz, floor), 2, "×")]
+        for peer, _ in PEERS:
+            peer_us = us(table, work, peer) if key in ("W1u", "W2", "W3") else None
+            row += [fmt(peer_us), fmt(ratio(peer_us, pz), 2, "×")]
+        rows.append(row)
+    return rows
+
+
+def spread_of(results, command):
+    """Half the range of a command's wall times over their median, or None."""
+    times = results["times"].get(command) if command else None
+    if not times:
+        return None
+    return (max(times) - min(times)) / 2 / results["medians"][command]
+
+
+def cost_header():
+    """The header of the cost table."""
+    head = ["work", "per", "pz-run µs", "wall s (± half range)", "floor µs", "÷ floor"]
+    for _, title in PEERS:
+        head += [f"{title} µs", "peer ÷ pz"]
+    return head
+
+
+def window_ratio(results, key):
+    """The window's time over pz-run's for `key`, or None."""
+    return results.get("window", {}).get(key, {}).get("ratio")
+
+
+def strace_exact(results):
+    """1 when pz-run's per-turn calls on W2, W3 and W5 equal the floor's, else 0; None if not traced."""
+    s = results.get("strace", {})
+    pairs = (("pz W2", "floor W2"), ("pz W3", "floor W2"), ("pz W5", "floor W5"))
+    if not all(a in s and b in s for a, b in pairs):
+        return None
+    return 1.0 if all(s[a]["counts"] == s[b]["counts"] for a, b in pairs) else 0.0
+
+
+def targets(results):
+    """Every target with its figure."""
+    t = cost_table(results)
+    pz = {w: us(t, w, "pz") for w in ("W1u statement", "W1u", "W2", "W3", "W4", "W5")}
+    empty_ms = results["medians"].get("pz empty")
+    empty_ms = empty_ms * 1e3 if empty_ms is not None else None
+    peak_mib = results["peak_kb"] / 1024 if results.get("peak_kb") else None
+    kt_note = "test mode, see note"
+    return [
+        Target("W1u µs per statement", pz["W1u statement"], "µs", 0.5, True, ""),
+        Target("W1u Python turtle ÷ pz-run", ratio(us(t, "W1u", "python"), pz["W1u"]), "×", 15, False, ""),
+        Target("W1u UCBLogo ÷ pz-run", ratio(us(t, "W1u", "logo"), pz["W1u"]), "×", 60, False, ""),
+        Target("W1u KTurtle ÷ pz-run", ratio(us(t, "W1u", "kturtle"), pz["W1u"]), "×", 2, False, kt_note),
+        Target("W2 ÷ store floor", ratio(pz["W2"], us(t, "W2", "floor")), "×", 1.15, True, ""),
+        Target("W3 ÷ store floor", ratio(pz["W3"], us(t, "W3", "floor")), "×", 1.15, True, ""),
+        Target("W3 Python turtle ÷ pz-run", ratio(us(t, "W3", "python"), pz["W3"]), "×", 1, False, "faster"),
+        Target("W3 UCBLogo ÷ pz-run", ratio(us(t, "W3", "logo"), pz["W3"]), "×", 3, False, ""),
+        Target("W4 ÷ W2", ratio(pz["W4"], pz["W2"]), "×", 1.1, True, ""),
+        Target("W5 ÷ W2", ratio(pz["W5"], pz["W2"]), "×", 2.5, True, ""),
+        Target("window ÷ pz-run, W1u offscreen", window_ratio(results, "W1u offscreen"), "×", 1.1, True, ""),
+        Target("window ÷ pz-run, W1u xcb (Xvfb)", window_ratio(results, "W1u xcb"), "×", 1.1, True, ""),
+        Target("window ÷ pz-run, W3 offscreen", window_ratio(results, "W3 offscreen"), "×", 1.1, True, ""),
+        Target("window ÷ pz-run, W3 xcb (Xvfb)", window_ratio(results, "W3 xcb"), "×", 1.1, True, ""),
+        Target("pz-run empty program", empty_ms, "ms", 25, True, "wall time"),
+        Target("pz-run peak memory on W1u", peak_mib, "MiB", 40, True, "/usr/bin/time %M"),
+        Target("store calls per turn = floor's", strace_exact(results), "", 1, False, "strace -c, 1 = same"),
+    ]
+
+
+def verdict(target):
+    """met, missed, or not measured."""
+    if target.figure is None:
+        return "not measured"
+    if target.at_most:
+        return "met" if target.figure <= target.limit else "missed"
+    if target.note == "faster":
+        return "met" if target.figure > target.limit else "missed"
+    return "met" if target.figure >= target.limit else "missed"
+
+
+def target_rows(results):
+    """The rows of the target table."""
+    rows = []
+    for t in targets(results):
+        sign = "≤" if t.at_most else (">" if t.note == "faster" else "≥")
+        figure = fmt(t.figure, 2, " " + t.unit if t.unit else "")
+        rows.append([t.name, figure, f"{sign} {t.limit:g} {t.unit}".strip(), verdict(t),
+                     t.note if t.note != "faster" else "pz-run faster"])
+    return rows
+
+
+def text_table(head, rows):
+    """A table in plain text, columns padded."""
+    widths = [max(len(str(r[i])) for r in [head] + rows) for i in range(len(head))]
+    lines = ["  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip() for r in [head] + rows]
+    lines.insert(1, "  ".join("-" * w for w in widths))
+    return "\n".join(lines)
+
+
+def markdown_table(head, rows):
+    """A table in Markdown."""
+    lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
+    lines += ["| " + " | ".join(str(c) for c in r) + " |" for r in rows]
+    return "\n".join(lines)
+
+
+def strace_rows(results):
+    """Per-turn system call counts of pz-run and of the floor."""
+    rows = []
+    for name, found in results.get("strace", {}).items():
+        calls = ", ".join(f"{k} {v:g}" for k, v in found["counts"].items()) or "none"
+        rows.append([name, calls, f"{sum(found['counts'].values()):g}"])
+    return rows
+
+
+def strace_shapes(results, name):
+    """The calls one turn of `name` makes, addresses and texts blanked."""
+    shapes = results.get("strace", {}).get(name, {}).get("shapes", {})
+    return [f"{v:g} × {k}" for k, v in shapes.items()]
+
+
+def notes(results):
+    """What a reader must know to read the figures."""
+    c = results["counts"]
+    out = [
+        "Costs are medians over the rounds, less the median of an empty program of the same kind "
+        "(pz-run: an empty file; floors: 0 turns; Python: the screen opened with tracer(0) and updated "
+        "once, or for the counting loop the interpreter alone; UCBLogo: `bye`, or its graphics window "
+        "opened with `ht`), divided by the operations. W1u has 200,001 statements and 100,000 segments.",
+        "The store floor (bench/floors/StoreFloor.cpp) makes per turn the calls of W2's store "
+        "operations and nothing else: 3 × (openat O_RDONLY on a held folder, one read, close) and "
+        "openat O_WRONLY, one 13-byte pwrite, close, on a store of the same bytes in a fresh "
+        "temporary folder. W3 and W4 make the same store operations, so they share W2's floor; W5's "
+        "floor reads the 1,001-record store. The drawing floor (bench/floors/DrawFloor.cpp) draws "
+        "W1u's 100,000 lines with QPainter into a 429 × 197 QImage, antialiasing off.",
+        "peer ÷ pz above 1: pz-run is that many times faster than the peer; below 1: slower.",
+        "The window's ratios come from bench/window's pz-window-bench: each run of it times the window's "
+        "run (offscreen, or on Xvfb through xcb) against the same run headless in the same process, "
+        "best of its own 3 rounds; the median of 3 such runs is shown.",
+        KTURTLE_CAVEAT.format(s=c["kturtle_segments"], i=c["kturtle_iterations"]),
+    ]
+    out += [f"Not measured: {peer}: {why}." for peer, why in results.get("missing", {}).items()]
+    out += [f"Failed its check, left out: {name}: {why}." for name, why in results.get("failed", {}).items()]
+    for key, found in results.get("window", {}).items():
+        for error in found.get("errors", []):
+            out.append(f"A run of the window's tool on {key} failed ({error}); the median is of the others.")
+    if not results.get("window"):
+        out.append("Window: bench/window provides no pz-window-bench yet; bench/run calls it once it does.")
+    return out
+
+
+def markdown(results, commit):
+    """The whole RESULTS.md page."""
+    m = results["machine"]
+    parts = [
+        "# Benchmark results", "",
+        f"Measured by `bench/run` on {m['date']}: {m['cpu']}, {m['cores']} cores, Linux {m['kernel']}; "
+        f"{results['rounds']} rounds, commands round-robin in a new order each round{commit}.", "",
+        "![Each target's figure against its limit](results.png)", "",
+        "## Targets", "", markdown_table(["target", "measured", "limit", "result", "note"], target_rows(results)),
+        "", "## Cost per operation", "", markdown_table(cost_header(), cost_rows(results)), "",
+        "## System calls per turn (strace -c -f)", "",
+        f"Traced at {results['counts']['strace_iterations']:,} turns less a one-turn run, per turn.", "",
+        markdown_table(["program", "calls per turn", "total"], strace_rows(results)), "",
+        "One turn of W2, call by call (`strace -f`, 10 turns less 1, texts and addresses blanked); "
+        "pz-run:", "", "```", *strace_shapes(results, "pz W2"), "```", "", "the store floor:", "", "```",
+        *strace_shapes(results, "floor W2"), "```", "", "## Notes", "",
+    ]
+    parts += [f"- {n}" for n in notes(results)]
+    return "\n".join(parts) + "\n"
+
+
+def score(target):
+    """How far the figure is from its limit: 1 or less means met."""
+    if target.at_most:
+        return target.figure / target.limit
+    return target.limit / target.figure if target.figure > 0 else float("inf")
+
+
+def chart(results, path):
+    """Draws each measured target's figure over its limit as a bar, on a log scale."""
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+    shown = [t for t in targets(results) if t.figure is not None and t.figure > 0]
+    fig, ax = plt.subplots(figsize=(10, 0.42 * len(shown) + 1.6))
+    scores = [score(t) for t in shown]
+    colours = ["#3a8f3a" if verdict(t) == "met" else "#c23b3b" for t in shown]
+    ax.barh(range(len(shown)), scores, color=colours)
+    ax.axvline(1, color="black", linewidth=1)
+    ax.set_xscale("log")
+    ax.set_yticks(range(len(shown)))
+    ax.set_yticklabels([t.name for t in shown], fontsize=8)
+    ax.invert_yaxis()
+    for i, t in enumerate(shown):
+        sign = "≤" if t.at_most else (">" if t.note == "faster" else "≥")
+        ax.text(scores[i], i, f"  {fmt(t.figure)} {t.unit} ({sign} {t.limit:g})", va="center", fontsize=7)
+    ax.set_xlim(min(scores + [1]) / 2, max(scores + [1]) * 4)
+    ax.set_xlabel("figure ÷ limit for an upper limit, limit ÷ figure for a lower one: 1 or less is met")
+    ax.set_title("PZ benchmarks against their targets (green met, red missed)")
+    fig.tight_layout()
+    fig.savefig(path, dpi=110)
+
+
+def main(argv):
+    p = argparse.ArgumentParser(description="Tables, RESULTS.md and a chart from measure.py's JSON.")
+    p.add_argument("results")
+    p.add_argument("--markdown")
+    p.add_argument("--chart")
+    p.add_argument("--commit", default="")
+    args = p.parse_args(argv)
+    with open(args.results, encoding="utf-8") as f:
+        results = json.load(f)
+    print(text_table(["target", "measured", "limit", "result", "note"], target_rows(results)))
+    print()
+    print(text_table(cost_header(), cost_rows(results)))
+    print()
+    print(text_table(["program", "system calls per turn", "total"], strace_rows(results)))
+    commit = f", at commit {args.commit}" if args.commit else ""
+    if args.markdown:
+        with open(args.markdown, "w", encoding="utf-8") as f:
+            f.write(markdown(results, commit))
+    if args.chart:
+        chart(results, args.chart)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
