@@ -1,6 +1,7 @@
 #include "ui/MainControls.h"
 
 #include <QWidget>
+#include <algorithm>
 
 #include "ui/FitText.h"
 
@@ -150,15 +151,28 @@ std::array<QLineEdit*, kFieldCount> FieldEdits(const MainControls& c) {
   return {c.text1, c.text2, c.text3, c.text4, c.text6};
 }
 
+// Only the beginning of a long text is decoded: a character takes at most
+// four bytes, so that many bytes hold more characters than are shown.
+QString ShownText(const std::string& text) {
+  constexpr std::size_t kDecodedBytes = 4 * std::size_t(kShownChars);
+  QString shown = QString::fromUtf8(text.data(), qsizetype(std::min(text.size(), kDecodedBytes)));
+  if (shown.size() <= kShownChars) return shown;
+  shown.truncate(shown.at(kShownChars - 1).isHighSurrogate() ? kShownChars - 1 : kShownChars);
+  return shown + QChar(0x2026);
+}
+
 void ReadFields(const MainControls& controls, Panel& panel) {
   std::array<QLineEdit*, kFieldCount> edits = FieldEdits(controls);
-  for (std::size_t i = 0; i < kFieldCount; ++i) panel.SetText(Field(i), edits[i]->text().toStdString());
+  for (std::size_t i = 0; i < kFieldCount; ++i) {
+    QString text = edits[i]->text();
+    if (text != ShownText(panel.Text(Field(i)))) panel.SetText(Field(i), text.toStdString());
+  }
 }
 
 void ShowChangedFields(const MainControls& controls, TextPanel& panel) {
   std::array<QLineEdit*, kFieldCount> edits = FieldEdits(controls);
   for (std::size_t i = 0; i < kFieldCount; ++i)
-    if (panel.TakeChanged(Field(i))) edits[i]->setText(QString::fromStdString(panel.Text(Field(i))));
+    if (panel.TakeChanged(Field(i))) edits[i]->setText(ShownText(panel.Text(Field(i))));
 }
 
 void ShowRunState(const MainControls& c, bool running) {

@@ -11,6 +11,7 @@
 #include <QShortcut>
 #include <QString>
 #include <array>
+#include <string>
 
 #include "core/Panel.h"
 #include "ui/DrawingArea.h"
@@ -47,7 +48,17 @@ MainControls BuildMainControls(QWidget& window, const QImage& image);
 // The field of each panel text, in the panel's order: display, x, y, r, pen.
 std::array<QLineEdit*, kFieldCount> FieldEdits(const MainControls& controls);
 
+// Characters of a panel text that a field shows at most: a field holding
+// millions of characters takes seconds for every repaint.
+inline constexpr qsizetype kShownChars = 10'000;
+
+// What a field shows of a panel text: the whole text, or the first
+// kShownChars characters of a longer one and "…".
+QString ShownText(const std::string& text);
+
 // Copies the fields' texts, as the user may have edited them, into the panel.
+// A field that still shows its panel text leaves that text as it is, so a
+// statement shown shortened is kept whole for the single step.
 void ReadFields(const MainControls& controls, Panel& panel);
 
 // Shows the panel's texts that changed since they were last shown.

@@ -53,9 +53,9 @@ WindowHooks recordingHooks(const std::shared_ptr<Recorder>& r) {
 
 }  // namespace
 
-TestWindow::TestWindow(const QString& program) {
+TestWindow::TestWindow(const QString& program, const std::string& appFolder) {
   FormSetup setup;
-  setup.appFolder = app_.Path();
+  setup.appFolder = appFolder.empty() ? app_.Path() : appFolder;
   setup.programFile = program;
   setup.hooks = recordingHooks(recorder_);
   form_ = std::make_unique<Form1>(std::move(setup));
@@ -73,6 +73,21 @@ void TestWindow::RunToEnd(const QString& path) {
   Controls().text5->setText(path);
   Controls().command2->click();
   WaitFor([this] { return !Running(); });
+}
+
+void ExpectIdle(TestWindow& w) {
+  EXPECT_FALSE(w.Running());
+  EXPECT_EQ(w.Controls().command2->text(), QString::fromUtf8("実行(&R)"));
+  for (QPushButton* b : w.Form().findChildren<QPushButton*>())
+    EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+  for (QLineEdit* f : w.Form().findChildren<QLineEdit*>())
+    EXPECT_FALSE(f->isReadOnly()) << f->objectName().toStdString();
+}
+
+HeadlessEnd HeadlessRun(const std::string& program) {
+  Bench bench;
+  Key key = bench.Run(program);
+  return {key, bench.Field(Field::display)};
 }
 
 bool AllWhite(const QImage& image) {

@@ -42,7 +42,10 @@ struct Recorder {
 
 class TestWindow {
  public:
-  explicit TestWindow(const QString& program = "demo1.txt");
+  // A window whose application folder is a new temporary folder, or
+  // `appFolder` when one is given; App() and Program() are that temporary
+  // folder either way.
+  explicit TestWindow(const QString& program = "demo1.txt", const std::string& appFolder = {});
 
   Form1& Form() { return *form_; }
   const MainControls& Controls() const { return form_->Controls(); }
@@ -60,6 +63,17 @@ class TestWindow {
   std::shared_ptr<Recorder> recorder_ = std::make_shared<Recorder>();
   std::unique_ptr<Form1> form_;
 };
+
+// The window as it stands between runs: every button enabled, every field
+// editable, the run button reading "実行(&R)".
+void ExpectIdle(TestWindow& w);
+
+// How a headless run of `program` ends: its key and the command display.
+struct HeadlessEnd {
+  Key key;
+  std::string display;
+};
+HeadlessEnd HeadlessRun(const std::string& program);
 
 // Whether every pixel of the image is white.
 bool AllWhite(const QImage& image);

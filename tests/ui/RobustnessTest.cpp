@@ -1,0 +1,169 @@
+// Programs no teacher would write on purpose, run from the window: huge,
+// binary, broken text, endless names, extreme numbers. Each ends with its
+// message or quietly, and leaves the window idle and whole.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <random>
+
+#include "core/Key.h"
+#include "ui/UiSupport.h"
+
+namespace pz::test {
+namespace {
+
+std::string repeat(const std::string& s, std::size_t n) {
+  std::string out;
+  out.reserve(s.size() * n);
+  for (std::size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// A megabyte of random bytes, the same every time.
+std::string garbage() {
+  std::mt19937 random(7);
+  std::string bytes(1 << 20, '\0');
+  for (char& c : bytes) c = char(random());
+  return bytes;
+}
+
+std::string manyVariables() {
+  std::string program;
+  for (int i = 0; i < 3000; ++i) program += "dim v" + std::to_string(i) + "\n";
+  return program + "let v2999 = 1\n";
+}
+
+struct Hostile {
+  std::string name, program;
+  Key key;  // how the run ends: none and end quietly, the others with their message
+};
+
+std::vector<Hostile> hostilePrograms() {
+  const std::string longName(100000, 'v');
+  return {
+      {"binary garbage", garbage(), Key::nocom},
+      {"NUL bytes", std::string("dim a\0b\nlet a = 1", 17), Key::nodim},
+      {"invalid UTF-8 and Shift_JIS", "dim \xFF\xFE\nlet \xFF\xFE = 2\nrun \x81", Key::nodim},
+      {"10 MB lines", "' " + std::string(10'000'000, 'c') + "\nrun " + std::string(10'000'000, '9'), Key::overflow},
+      {"a 100,000-character label",
+       "dim n\n:" + longName + "\nlet n = n + 1\nif n = 3 then :e\ngoto :" + longName + "\n:e", Key::none},
+      {"a 100,000-character name", "dim " + longName + "\nlet " + longName + " = 5", Key::none},
+      {"many variables", manyVariables(), Key::none},
+      {"the largest double", "dim x\nlet x = 1e308", Key::overflow},
+      {"beyond the double range", "dim x\nlet x = 1e309 - 1", Key::overflow},
+      {"a subnormal and minus zero", "dim x\nlet x = -0\npoint -0 1e-320\nif 1e-320 = 0 then :x\n:x", Key::none},
+      {"an exponent without digits", "dim x\nlet x = 1e", Key::nodim},
+      {"a sign after a sign", "dim x\nlet x = +-5", Key::nodim},
+      {"a deep chain of pluses", "dim x\nlet x = " + std::string(50000, '+') + "5", Key::nodim},
+      {"a deep chain of minuses", "rot " + std::string(50000, '-') + "5", Key::nodim},
+      {"a heading far out", "rot 3e38\npen 1\nrun 1e38", Key::none},
+      {"a position beyond single range", "point 3e38 0\nrot 90\nrun 3e38", Key::overflow},
+      {"lines far beyond the area",
+       "pen 1\npoint -3e38 1\nrot 89.99\nrun 3e38\nrot 45\nrun -1e38\npoint 1 1\nrot 0.001\nrun 1e38", Key::none},
+  };
+}
+
+// Each program ends as it does without a window: with its message in the box
+// titled "PZ", or quietly; the command display shows the statement that was
+// dispatched last, and the window is idle again.
+TEST(HostileProgram, EndsWithItsMessageAndLeavesTheWindowIdle) {
+  for (const Hostile& h : hostilePrograms()) {
+    HeadlessEnd headless = HeadlessRun(h.program);
+    ASSERT_EQ(headless.key, h.key) << h.name;
+    TestWindow w;
+    QString path = w.Program("hostile.txt", h.program);
+    w.RunToEnd(path);
+    std::vector<QString> expected;
+    if (IsFailure(h.key)) expected.push_back(MessageText(KeyMessage(h.key, path.toStdString())));
+    EXPECT_EQ(w.Record().messages, expected) << h.name;
+    EXPECT_EQ(w.Form().Session().Panel().Text(Field::display), headless.display) << h.name;
+    EXPECT_EQ(w.Controls().text1->text(), ShownText(headless.display)) << h.name;
+    ExpectIdle(w);
+  }
+}
+
+struct LongStatement {
+  std::string name, program, statement;  // the program's last statement
+  const char* y;                          // Text3 after the run
+  const char* again;                      // Text3 after a single step of it
+};
+
+// A statement too long to show whole is shown by its beginning; a single step
+// still runs it whole, and a statement the user types in its place wins.
+TEST(HostileProgram, LongStatementIsShownShortenedAndSingleStepsWhole) {
+  const std::string name(100000, 'v');
+  const std::string tenMegabytes = "run " + std::string(10'000'000, '0') + "1";
+  const std::string zeros = "run " + std::string(40000, '0') + "45";
+  const std::string nul("run a\0b", 7);
+  const LongStatement cases[] = {
+      {"a number behind 40,000 zeros", zeros, zeros, "45.00", "90.00"},
+      {"a 10 MB statement", tenMegabytes, tenMegabytes, "1.00", "2.00"},
+      {"a 100,000-character name", "dim " + name + "\nlet " + name + " = 5\nrun " + name, "run " + name, "5.00",
+       "10.00"},
+      {"a NUL inside a name", std::string("dim a\0b\nlet a\0b = 5\n", 20) + nul, nul, "5.00", "10.00"},
+  };
+  for (const LongStatement& c : cases) {
+    TestWindow w;
+    const MainControls& controls = w.Controls();
+    w.RunToEnd(w.Program("long.txt", c.program));
+    EXPECT_TRUE(w.Record().messages.empty()) << c.name;
+    EXPECT_EQ(controls.text3->text(), c.y) << c.name;
+    QString shown = controls.text1->text();
+    EXPECT_TRUE(shown.startsWith(QString::fromStdString(c.statement.substr(0, 1000)))) << c.name;
+    EXPECT_LE(shown.size(), kShownChars + 1) << c.name;
+    EXPECT_EQ(shown.endsWith(QChar(0x2026)), c.statement.size() > std::size_t(kShownChars)) << c.name;
+
+    controls.command4->click();
+    EXPECT_EQ(controls.text3->text(), c.again) << c.name;
+    EXPECT_EQ(controls.text1->text(), shown) << c.name;
+    EXPECT_EQ(w.Form().Session().Panel().Text(Field::display), c.statement) << c.name;
+
+    controls.text1->setText("run 1");
+    controls.command4->click();
+    EXPECT_EQ(controls.text3->text().toDouble(), QString(c.again).toDouble() + 1) << c.name;
+    ExpectIdle(w);
+  }
+}
+
+// A program of 100 MB starts, runs until Esc stops it, and leaves the window
+// as responsive as before: the fields show where it stopped, and a clear and
+// a single step work at once.
+TEST(HostileProgram, HundredMegabyteProgramRunsUntilStopped) {
+  TestWindow w;
+  const MainControls& c = w.Controls();
+  c.text5->setText(w.Program("huge.txt", "pen 1\n" + repeat("run 1\n", 17'000'000)));
+  c.command2->click();
+  ASSERT_TRUE(w.Running());
+  QTimer::singleShot(300, [&w] {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : &w.Form(), Qt::Key_Escape);
+  });
+  ASSERT_TRUE(WaitFor([&] { return !w.Running(); }, 30000));
+  EXPECT_TRUE(w.Record().messages.empty());
+  EXPECT_EQ(c.text1->text(), "run 1");
+  EXPECT_GT(c.text3->text().toDouble(), 0);
+  EXPECT_EQ(w.Form().Session().Drawing().Lines().size(), std::size_t(c.text3->text().toDouble()));
+  ExpectIdle(w);
+
+  c.command3->click();
+  EXPECT_TRUE(AllWhite(w.Form().Session().Image()));
+  c.text3->setText("0.00");
+  c.command4->click();
+  EXPECT_EQ(c.text3->text(), "1.00");
+}
+
+TEST(ShownText, ShortensOnlyLongTextsAndNeverSplitsACharacter) {
+  EXPECT_EQ(ShownText("rot 45"), "rot 45");
+  EXPECT_EQ(ShownText(std::string(kShownChars, 'a')), QString(kShownChars, 'a'));
+  EXPECT_EQ(ShownText(std::string(kShownChars + 1, 'a')), QString(kShownChars, 'a') + QChar(0x2026));
+  std::string trees = repeat("\xF0\x9F\x8C\xB2", kShownChars);  // each takes two UTF-16 units
+  QString shown = ShownText("x" + trees);
+  EXPECT_EQ(shown.size(), kShownChars);
+  EXPECT_FALSE(shown.at(shown.size() - 2).isHighSurrogate());
+  EXPECT_EQ(ShownText(repeat("\xE5\xAE\x9F", kShownChars)), QString(kShownChars, QChar(0x5B9F)));
+}
+
+}  // namespace
+}  // namespace pz::test
