@@ -5,7 +5,7 @@ BUILD      ?= build
 JOBS       ?= $(shell nproc)
 APT_PACKAGES = cmake g++ make pkg-config qt6-base-dev libgl-dev nlohmann-json3-dev \
                libgtest-dev googletest xvfb xauth fonts-noto-cjk chromium python3 xdotool \
-               clang libclang-rt-14-dev
+               clang libclang-rt-14-dev libxcb1-dev
 FUZZ_SECONDS ?= 60
 # The sanitizers stop at the first fault; leaks inside system libraries are
 # not ours (tests/lsan.supp).

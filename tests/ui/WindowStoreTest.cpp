@@ -1,0 +1,345 @@
+// Where each window keeps its store, when several windows run, when one was
+// killed, when the application folder is read-only, and when the window
+// manager closes a window in the middle of a run. Real windows are copies of
+// the program in folders of their own, so no two tests share an application
+// folder.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include "ui/UiSupport.h"
+
+namespace pz::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kProcessMilliseconds = 30000;  // a real window may start slowly under the sanitizers
+
+bool onX() { return QGuiApplication::platformName() == "xcb"; }
+
+// A copy of the window program in `folder`, which becomes its application folder.
+QString copyProgram(const TempFolder& folder) {
+  std::string copy = folder.Path() + "/pz";
+  fs::copy_file(PZ_BINARY, copy);
+  return QString::fromStdString(copy);
+}
+
+// Starts `program` with `elsewhere` as its runtime and temporary folder, so
+// that a store of its own lands where the test can see it; `platform` empty
+// keeps the test's own.
+void startWindow(QProcess& process, const QString& program, const std::string& elsewhere,
+                 const QStringList& arguments, const QString& platform = {}) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("TMPDIR", QString::fromStdString(elsewhere));
+  environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(elsewhere));
+  if (!platform.isEmpty()) environment.insert("QT_QPA_PLATFORM", platform);
+  process.setProcessEnvironment(environment);
+  process.start(program, arguments);
+}
+
+// The process that holds the store's lock in `folder`, read from the
+// system's table of locks so that looking never takes the lock; 0 for none.
+long lockHolder(const std::string& folder) {
+  struct stat info {};
+  if (::stat((folder + "/PzTemp.lock").c_str(), &info) != 0) return 0;
+  std::string inode = ":" + std::to_string(info.st_ino);
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    std::istringstream fields(line);
+    std::string number, kind, advisory, mode, device;
+    long pid = 0;
+    fields >> number >> kind >> advisory >> mode >> pid >> device;
+    if (kind == "FLOCK" && device.ends_with(inode)) return pid;
+  }
+  return 0;
+}
+
+// The folders of a window's own ("pz.XXXXXX") under `base`.
+std::vector<std::string> ownFolders(const std::string& base) {
+  std::vector<std::string> found;
+  for (const fs::directory_entry& entry : fs::directory_iterator(base))
+    if (entry.path().filename().string().starts_with("pz.")) found.push_back(entry.path().string());
+  return found;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs a tool to its end while the event loop turns; its output, or nothing
+// when it fails or takes more than ten seconds.
+std::optional<QString> runTool(const QString& program, const QStringList& arguments) {
+  QProcess tool;
+  tool.start(program, arguments);
+  if (!WaitFor([&] { return tool.state() == QProcess::NotRunning; })) {
+    tool.kill();
+    tool.waitForFinished();
+    return std::nullopt;
+  }
+  if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) return std::nullopt;
+  return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+}
+
+// The visible window of the process `pid` on the X server, found by xdotool.
+std::optional<WId> shownWindow(const QString& xdotool, qint64 pid) {
+  std::optional<QString> found = runTool(xdotool, {"search", "--sync", "--onlyvisible", "--pid", QString::number(pid)});
+  if (!found || found->isEmpty()) return std::nullopt;
+  return WId(found->split('\n').first().toULongLong());
+}
+
+// The atom of `name` on the X server; none when the server does not answer.
+xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
+  xcb_intern_atom_cookie_t cookie = xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name);
+  std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+      xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
+  return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// Asks `window` to close as a window manager does when its close box is
+// clicked: a WM_DELETE_WINDOW message of WM_PROTOCOLS, sent by another
+// client of the X server. Whether the server took it.
+bool closeAsTheWindowManager(WId window) {
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  bool sent = false;
+  if (!xcb_connection_has_error(connection)) {
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window);
+    event.type = atomNamed(connection, "WM_PROTOCOLS");
+    event.data.data32[0] = atomNamed(connection, "WM_DELETE_WINDOW");
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_void_cookie_t cookie = xcb_send_event_checked(connection, 0, event.window, XCB_EVENT_MASK_NO_EVENT,
+                                                      reinterpret_cast<const char*>(&event));
+    xcb_generic_error_t* error = xcb_request_check(connection, cookie);
+    sent = error == nullptr;
+    std::free(error);
+  }
+  xcb_disconnect(connection);
+  return sent;
+}
+
+// Kills the process at once, as a crash or `kill -9` would, and waits for it.
+void killHard(QProcess& process) {
+  if (process.state() == QProcess::NotRunning) return;
+  ::kill(pid_t(process.processId()), SIGKILL);
+  process.waitForFinished(kProcessMilliseconds);
+}
+
+// `target` shows the folder `source`, read-only, for as long as this lives.
+class ReadOnlyMount {
+ public:
+  ReadOnlyMount(const std::string& source, const std::string& target) : target_(target) {
+    if (::mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      error_ = std::strerror(errno);
+      return;
+    }
+    mounted_ = true;
+    if (::mount(nullptr, target.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+      error_ = std::strerror(errno);
+  }
+  ~ReadOnlyMount() {
+    if (mounted_) ::umount2(target_.c_str(), MNT_DETACH);
+  }
+  ReadOnlyMount(const ReadOnlyMount&) = delete;
+  ReadOnlyMount& operator=(const ReadOnlyMount&) = delete;
+  // Why the folder could not be mounted read-only; empty when it is.
+  const std::string& Error() const { return error_; }
+
+ private:
+  std::string target_;
+  std::string error_;
+  bool mounted_ = false;
+};
+
+// Sets an environment variable of this process for as long as this lives.
+class EnvironmentSetting {
+ public:
+  EnvironmentSetting(const char* name, const std::string& value) : name_(name), old_(qgetenv(name)) {
+    had_ = qEnvironmentVariableIsSet(name);
+    qputenv(name, QByteArray::fromStdString(value));
+  }
+  ~EnvironmentSetting() {
+    if (had_) qputenv(name_, old_);
+    else qunsetenv(name_);
+  }
+  EnvironmentSetting(const EnvironmentSetting&) = delete;
+  EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
+
+ private:
+  const char* name_;
+  QByteArray old_;
+  bool had_ = false;
+};
+
+// A second window of the same application folder gets a store of its own;
+// its runs and its closing leave the first window's store as it was, and
+// the first window's closing deletes that.
+TEST(TwoWindows, SecondWindowHasAStoreOfItsOwn) {
+  TestWindow first;
+  const std::string app = first.App().Path();
+  first.RunToEnd(first.Program("mine.txt", "dim mine\nlet mine = 1\n"));
+  const std::string mine = first.App().Read("PzTemp.txt");
+  ASSERT_NE(mine.find("mine"), std::string::npos);
+  std::string secondFolder;
+  {
+    TestWindow second("demo1.txt", app);
+    secondFolder = second.Form().Session().StoreFolder();
+    EXPECT_NE(secondFolder, app);
+    std::string secondStore = second.Form().Session().StorePath();
+    EXPECT_EQ(readFile(secondStore), "");
+    second.RunToEnd(second.Program("other.txt", "dim other\nlet other = 2\n"));
+    EXPECT_NE(readFile(secondStore).find("other"), std::string::npos);
+    EXPECT_EQ(first.App().Read("PzTemp.txt"), mine);
+    second.Form().close();
+    EXPECT_FALSE(fs::exists(secondStore));
+    EXPECT_EQ(first.App().Read("PzTemp.txt"), mine);
+  }
+  EXPECT_FALSE(fs::exists(secondFolder));
+  first.Controls().text1->setText("run mine");
+  first.Controls().command4->click();
+  EXPECT_EQ(first.Controls().text3->text(), "1.00");
+  first.Form().close();
+  EXPECT_FALSE(fs::exists(app + "/PzTemp.txt"));
+}
+
+// The same with a second real program on the X server: it runs a program
+// that never ends in a store of its own, and when the window manager closes
+// it in the middle of that run it ends normally and takes its store along;
+// the first window's store stays as it was.
+TEST(TwoWindows, SecondRealProgramClosedByTheWindowManagerDuringARun) {
+  if (!onX()) GTEST_SKIP() << "needs an X server";
+  QString xdotool = QStandardPaths::findExecutable("xdotool");
+  if (xdotool.isEmpty()) GTEST_SKIP() << "needs xdotool";
+  TempFolder appFolder, elsewhere;
+  QString program = copyProgram(appFolder);
+  TestWindow first("demo1.txt", appFolder.Path());
+  first.RunToEnd(first.Program("mine.txt", "dim mine\nlet mine = 1\n"));
+  const std::string mine = appFolder.Read("PzTemp.txt");
+
+  QProcess second;
+  startWindow(second, program, elsewhere.Path(),
+              {first.Program("other.txt", "dim other\nlet other = 2\n:a\ngoto :a\n")});
+  ASSERT_TRUE(second.waitForStarted(kProcessMilliseconds));
+  std::optional<WId> window = shownWindow(xdotool, second.processId());
+  ASSERT_TRUE(window);
+  runTool(xdotool, {"windowfocus", "--sync", QString::number(*window)});
+  runTool(xdotool, {"key", "--clearmodifiers", "F5"});
+  std::vector<std::string> own;
+  bool ran = WaitFor([&] {
+    own = ownFolders(elsewhere.Path());
+    return own.size() == 1 && readFile(own[0] + "/PzTemp.txt").find("other") != std::string::npos;
+  }, kProcessMilliseconds);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(lockHolder(appFolder.Path()), QCoreApplication::applicationPid());
+  EXPECT_EQ(appFolder.Read("PzTemp.txt"), mine);
+
+  ASSERT_TRUE(closeAsTheWindowManager(*window));
+  bool ended = WaitFor([&] { return second.state() == QProcess::NotRunning; }, kProcessMilliseconds);
+  killHard(second);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+  EXPECT_TRUE(ownFolders(elsewhere.Path()).empty());
+  EXPECT_EQ(appFolder.Read("PzTemp.txt"), mine);
+  first.Form().close();
+  EXPECT_FALSE(fs::exists(appFolder.Path() + "/PzTemp.txt"));
+}
+
+// A window killed outright leaves its store behind, but not its lock: the
+// next window takes the application folder again and starts with an empty
+// store there.
+TEST(StaleLock, KilledWindowLeavesTheApplicationFolderFree) {
+  TempFolder appFolder, elsewhere;
+  QString program = copyProgram(appFolder);
+  QProcess killed;
+  startWindow(killed, program, elsewhere.Path(), {}, "offscreen");
+  ASSERT_TRUE(killed.waitForStarted(kProcessMilliseconds));
+  ASSERT_TRUE(WaitFor([&] { return lockHolder(appFolder.Path()) == killed.processId(); }, kProcessMilliseconds));
+  const std::string left = "\"left\",\"     1.00\"\r\n";
+  appFolder.Write("PzTemp.txt", left);
+  killHard(killed);
+  EXPECT_EQ(lockHolder(appFolder.Path()), 0);
+  EXPECT_EQ(appFolder.Read("PzTemp.txt"), left);
+
+  QProcess next;
+  startWindow(next, program, elsewhere.Path(), {}, "offscreen");
+  ASSERT_TRUE(next.waitForStarted(kProcessMilliseconds));
+  bool taken = WaitFor([&] {
+    return lockHolder(appFolder.Path()) == next.processId() && appFolder.Read("PzTemp.txt").empty();
+  }, kProcessMilliseconds);
+  EXPECT_TRUE(taken);
+  EXPECT_TRUE(fs::exists(appFolder.Path() + "/PzTemp.txt"));
+  EXPECT_TRUE(ownFolders(elsewhere.Path()).empty());
+  killHard(next);
+}
+
+// An application folder that cannot be written sends the store into the
+// user's private folder; runs work there, the programs beside the
+// application are still found, a second window still gets a store of its
+// own, and nothing is written into the application folder.
+TEST(ReadOnlyApplicationFolder, StoreGoesIntoTheUsersPrivateFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a read-only mount needs root (and root writes into any folder)";
+  TempFolder source, appFolder, runtime;
+  source.Write("readonly-demo.txt", "dim a\nlet a = 7\nrun a\n");
+  ReadOnlyMount mount(source.Path(), appFolder.Path());
+  if (!mount.Error().empty()) GTEST_SKIP() << "no read-only mount: " << mount.Error();
+  EnvironmentSetting setting("XDG_RUNTIME_DIR", runtime.Path());
+  const std::string userFolder = runtime.Path() + "/pz-" + std::to_string(::geteuid());
+
+  TestWindow w("readonly-demo.txt", appFolder.Path());
+  EXPECT_EQ(w.Form().Session().StoreFolder(), userFolder);
+  w.RunToEnd("readonly-demo.txt");
+  EXPECT_TRUE(w.Record().messages.empty());
+  EXPECT_EQ(w.Controls().text3->text(), "7.00");
+  EXPECT_NE(readFile(userFolder + "/PzTemp.txt").find("7.00"), std::string::npos);
+  {
+    TestWindow second("demo1.txt", appFolder.Path());
+    EXPECT_NE(second.Form().Session().StoreFolder(), userFolder);
+  }
+  w.Form().close();
+  EXPECT_FALSE(fs::exists(userFolder + "/PzTemp.txt"));
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(appFolder.Path()))
+    names.push_back(entry.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"readonly-demo.txt"});
+}
+
+// The window manager's close, sent through the X server in the middle of a
+// run, stops the run quietly and deletes the store, as the exit button does.
+TEST(WindowManagerClose, DuringARunStopsItAndDeletesTheStore) {
+  if (!onX()) GTEST_SKIP() << "needs an X server";
+  TestWindow w;
+  std::string store = w.Form().Session().StorePath();
+  w.Controls().text5->setText(w.Program("forever.txt", "dim a\nlet a = 1\n:a\ngoto :a\n"));
+  w.Controls().command2->click();
+  QTest::qWait(50);
+  ASSERT_TRUE(w.Running());
+  ASSERT_TRUE(closeAsTheWindowManager(w.Form().winId()));
+  EXPECT_TRUE(WaitFor([&] { return !w.Form().isVisible(); }));
+  EXPECT_FALSE(w.Running());
+  EXPECT_FALSE(fs::exists(store));
+  EXPECT_TRUE(w.Record().messages.empty());
+}
+
+}  // namespace
+}  // namespace pz::test
