@@ -102,23 +102,37 @@ std::string DecodeProgramText(std::string bytes) {
   return decodeShiftJis(bytes);
 }
 
+// Reads a regular file of at most kMaxProgramBytes whole. A pipe, a device
+// or a folder is refused at once: opening never waits (O_NONBLOCK), and
+// nothing is read from a file that could never end.
 std::optional<Program> Program::Load(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::uintmax_t(st.st_size) <= kMaxProgramBytes;
   std::string bytes;
-  bool ok = ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-  if (ok && S_ISREG(st.st_mode)) bytes.reserve(std::size_t(st.st_size));
-  char chunk[65536];
-  while (ok) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) { ok = n == 0; break; }
-    bytes.append(chunk, std::size_t(n));
+  try {
+    if (ok) bytes.reserve(std::size_t(st.st_size));
+    char chunk[65536];
+    while (ok && bytes.size() <= kMaxProgramBytes) {
+      ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = n == 0;
+        break;
+      }
+      bytes.append(chunk, std::size_t(n));
+    }
+  } catch (const std::bad_alloc&) {
+    ok = false;  // no memory for it: refused like a file that cannot be read
   }
   ::close(fd);
-  if (!ok) return std::nullopt;
-  return Program(DecodeProgramText(std::move(bytes)));
+  if (!ok || bytes.size() > kMaxProgramBytes) return std::nullopt;
+  try {
+    return Program(DecodeProgramText(std::move(bytes)));
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
 }
 
 JumpTarget Program::Find(std::string_view target) {

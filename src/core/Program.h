@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,7 +43,11 @@ class Program {
  public:
   explicit Program(std::string text) : text_(std::move(text)) {}
 
-  // Reads `path` whole. Returns nothing when the file cannot be opened or read.
+  // The largest program file a run reads: 256 MiB.
+  static constexpr std::uintmax_t kMaxProgramBytes = std::uintmax_t(256) << 20;
+
+  // Reads `path` whole. Returns nothing when it cannot be opened or read, is
+  // no regular file, or is larger than kMaxProgramBytes.
   static std::optional<Program> Load(const std::string& path);
 
   bool AtEnd() const { return read_.pos >= text_.size(); }

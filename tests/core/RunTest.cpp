@@ -1,6 +1,9 @@
 // The run loop, single step and jumps, on whole programs.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sys/stat.h>
+
 #include "support/TestSupport.h"
 
 namespace pz {
@@ -64,6 +67,18 @@ TEST(Run, AMissingProgramIsNofileWithItsName) {
   EXPECT_EQ(b.interpreter.Start(b.folder.Path() + "/none.txt", "none.txt"), Key::nofile);
   EXPECT_EQ(KeyMessage(Key::nofile, "none.txt"), "プログラムファイルを開けませんでした。\rnone.txt");
   EXPECT_FALSE(b.interpreter.Running());
+}
+
+TEST(Run, OnlyARegularFileIsRead) {
+  // A pipe would block the run before it starts, a device never ends.
+  Bench b;
+  std::string fifo = b.folder.Path() + "/fifo.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // A file beyond the largest program is refused before it is read (sparse here).
+  std::string huge = b.folder.Write("huge.txt", "");
+  std::filesystem::resize_file(huge, Program::kMaxProgramBytes + 1);
+  for (const std::string& path : {fifo, std::string("/dev/zero"), b.folder.Path(), huge})
+    EXPECT_EQ(b.interpreter.Start(path, path), Key::nofile) << path;
 }
 
 TEST(Run, TheProgramIsReadOnceWhenTheRunStarts) {
