@@ -212,13 +212,19 @@ def round_robin(commands, rounds):
     return times
 
 
-def costs_of(costs, medians):
-    """Each cost in microseconds per operation, where both of its commands ran."""
+def costs_of(costs, times, medians):
+    """Each cost in microseconds per operation, where both of its commands ran.
+
+    A cost is marked as lost in noise when the fastest run of the work was
+    no slower than the slowest run of its empty program: the work then
+    cannot be told apart from start-up.
+    """
     result = []
     for c in costs:
         if c.work in medians and c.empty in medians:
             us = (medians[c.work] - medians[c.empty]) / c.count * 1e6
-            result.append(dict(c._asdict(), us=us, work_s=medians[c.work], empty_s=medians[c.empty]))
+            noise = min(times[c.work]) <= max(times[c.empty])
+            result.append(dict(c._asdict(), us=us, work_s=medians[c.work], empty_s=medians[c.empty], noise=noise))
     return result
 
 
@@ -275,6 +281,7 @@ def strace_study(args):
     n, scratch, result = STRACE_ITERATIONS, args.work, {}
     for name, argv in subjects.items():
         counts = per_iteration(strace_counts(argv(n), scratch), strace_counts(argv(1), scratch), n)
+        counts = {k: round(v, 2) for k, v in counts.items() if abs(v) >= 0.5}  # one-off calls drop out
         shapes = per_iteration(call_shapes(argv(10), scratch), call_shapes(argv(1), scratch), 10)
         shapes = {k: v for k, v in shapes.items() if abs(v) >= 0.5}  # start-up differences drop out
         result[name] = {"counts": counts, "shapes": shapes}
@@ -370,7 +377,7 @@ def main(argv):
     medians = {name: statistics.median(t) for name, t in times.items()}
     results = {
         "machine": machine(), "rounds": args.rounds, "times": times, "medians": medians,
-        "costs": costs_of(costs, medians), "failed": failed, "missing": missing,
+        "costs": costs_of(costs, times, medians), "failed": failed, "missing": missing,
         "counts": {"segments": SEGMENTS, "iterations": ITERATIONS, "kturtle_segments": KTURTLE_SEGMENTS,
                    "kturtle_iterations": KTURTLE_ITERATIONS, "strace_iterations": STRACE_ITERATIONS},
     }

@@ -32,9 +32,15 @@ def cost_table(results):
 
 
 def us(table, work, subject):
-    """Microseconds per operation, or None when not measured."""
+    """Microseconds per operation, or None when not measured or lost in start-up noise."""
     c = table.get((work, subject))
-    return c["us"] if c else None
+    return c["us"] if c and not c.get("noise") else None
+
+
+def lost_in_noise(table, work, subject):
+    """Whether the cost was measured but cannot be told apart from start-up."""
+    c = table.get((work, subject))
+    return bool(c and c.get("noise"))
 
 
 def ratio(a, b):
@@ -66,7 +72,10 @@ def cost_rows(results):
                fmt(floor), fmt(ratio(pz, floor), 2, "×")]
         for peer, _ in PEERS:
             peer_us = us(table, work, peer) if key in ("W1u", "W2", "W3") else None
-            row += [fmt(peer_us), fmt(ratio(peer_us, pz), 2, "×")]
+            if key in ("W1u", "W2", "W3") and lost_in_noise(table, work, peer):
+                row += ["noise", "–"]
+            else:
+                row += [fmt(peer_us), fmt(ratio(peer_us, pz), 2, "×")]
         rows.append(row)
     return rows
 
@@ -196,7 +205,9 @@ def notes(results):
         "temporary folder. W3 and W4 make the same store operations, so they share W2's floor; W5's "
         "floor reads the 1,001-record store. The drawing floor (bench/floors/DrawFloor.cpp) draws "
         "W1u's 100,000 lines with QPainter into a 429 × 197 QImage, antialiasing off.",
-        "peer ÷ pz above 1: pz-run is that many times faster than the peer; below 1: slower.",
+        "peer ÷ pz above 1: pz-run is that many times faster than the peer; below 1: slower. "
+        "\"noise\": the fastest run of the work was no slower than the slowest run of its empty "
+        "program, so its cost cannot be told from start-up (the loop is far cheaper than the start).",
         "The window's ratios come from bench/window's pz-window-bench: each run of it times the window's "
         "run (offscreen, or on Xvfb through xcb) against the same run headless in the same process, "
         "best of its own 3 rounds; the median of 3 such runs is shown.",
