@@ -13,14 +13,14 @@ constexpr QRect Twips(int left, int top, int width, int height) {
   return QRect(left / 15, top / 15, width / 15, height / 15);
 }
 
-struct ButtonSpec {
+struct ButtonLayout {
   const char* name;
   const char* caption;
   QRect place;
   const char* tooltip;
 };
 
-struct FieldSpec {
+struct FieldLayout {
   const char* name;
   const char* text;
   QRect place;
@@ -28,7 +28,7 @@ struct FieldSpec {
   bool right;  // right-aligned number field
 };
 
-struct LabelSpec {
+struct LabelLayout {
   const char* name;
   const char* text;
   QRect place;
@@ -40,29 +40,29 @@ void fitNumbers(QLineEdit& field) {
   FitFont(field, QString::fromUtf8(field.width() > 20 ? "-3000.00" : " 1"), field.width() - kFrameAndMargins);
 }
 
-QPushButton* makeButton(QWidget& window, const ButtonSpec& spec) {
-  auto* button = new QPushButton(QString::fromUtf8(spec.caption), &window);
-  button->setObjectName(spec.name);
-  button->setGeometry(spec.place);
-  button->setToolTip(QString::fromUtf8(spec.tooltip));
+QPushButton* makeButton(QWidget& window, const ButtonLayout& control) {
+  auto* button = new QPushButton(QString::fromUtf8(control.caption), &window);
+  button->setObjectName(control.name);
+  button->setGeometry(control.place);
+  button->setToolTip(QString::fromUtf8(control.tooltip));
   button->setAutoDefault(false);
   return button;
 }
 
-QLineEdit* makeField(QWidget& window, const FieldSpec& spec) {
-  auto* field = new QLineEdit(QString::fromUtf8(spec.text), &window);
-  field->setObjectName(spec.name);
-  field->setGeometry(spec.place);
-  field->setToolTip(QString::fromUtf8(spec.tooltip));
-  field->setAlignment(spec.right ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
-  if (spec.right) fitNumbers(*field);
+QLineEdit* makeField(QWidget& window, const FieldLayout& control) {
+  auto* field = new QLineEdit(QString::fromUtf8(control.text), &window);
+  field->setObjectName(control.name);
+  field->setGeometry(control.place);
+  field->setToolTip(QString::fromUtf8(control.tooltip));
+  field->setAlignment(control.right ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+  if (control.right) fitNumbers(*field);
   return field;
 }
 
-QLabel* makeLabel(QWidget& window, const LabelSpec& spec) {
-  auto* label = new QLabel(QString::fromUtf8(spec.text), &window);
-  label->setObjectName(spec.name);
-  label->setGeometry(spec.place);
+QLabel* makeLabel(QWidget& window, const LabelLayout& control) {
+  auto* label = new QLabel(QString::fromUtf8(control.text), &window);
+  label->setObjectName(control.name);
+  label->setGeometry(control.place);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setTextFormat(Qt::PlainText);
   FitLabel(*label, label->text());

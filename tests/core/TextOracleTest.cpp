@@ -8,19 +8,10 @@
 #include <random>
 
 #include "core/Text.h"
+#include "support/NumberOracle.h"
 
 namespace pz {
 namespace {
-
-// NumStr's rules applied to printf's "%.*G".
-std::string oracleNumStr(double v, int digits) {
-  if (v == 0) v = 0;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*G", digits, std::fabs(v));
-  std::string s = buf;
-  if (s.rfind("0.", 0) == 0) s.erase(0, 1);
-  return (v < 0 ? "-" : " ") + s;
-}
 
 // "#0.00", half away from zero, on printf's decimal digits at `digits`.
 std::string oracleFormatNum(double v, int digits) {
@@ -52,7 +43,7 @@ std::vector<float> sampleFloats() {
 
 TEST(NumberOracle, SinglePrecisionTexts) {
   for (float v : sampleFloats()) {
-    ASSERT_EQ(NumStr(v), oracleNumStr(v, 7)) << v;
+    ASSERT_EQ(NumStr(v), test::OracleNumStr(v, 7)) << v;
     ASSERT_EQ(FormatNum(v), oracleFormatNum(v, 7)) << v;
     ASSERT_EQ(NumVal(NumStr(v)), std::stod(NumStr(v))) << v;
   }
@@ -74,7 +65,7 @@ TEST(NumberOracle, DoublePrecisionTexts) {
   for (int i = 0; i < 100000; ++i) {
     double v = std::pow(10.0, exponent(random)) * (i % 2 ? 1 : -1);
     if (i % 3 == 0) v = std::round(v);
-    ASSERT_EQ(NumStr(v, 15), oracleNumStr(v, 15)) << v;
+    ASSERT_EQ(NumStr(v, 15), test::OracleNumStr(v, 15)) << v;
     ASSERT_EQ(NumVal(NumStr(v, 15)), std::stod(NumStr(v, 15))) << v;
     if (std::fabs(v) < 1e12) {
       ASSERT_EQ(FormatNum(v, 15), oracleFormatNum(v, 15)) << v;

@@ -8,17 +8,9 @@
 
 #include "FuzzCheck.h"
 #include "core/Text.h"
+#include "support/NumberOracle.h"
 
 namespace {
-
-std::string oracleNumStr(double v, int digits) {
-  if (v == 0) v = 0;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*G", digits, std::fabs(v));
-  std::string s = buf;
-  if (s.rfind("0.", 0) == 0) s.erase(0, 1);
-  return (v < 0 ? "-" : " ") + s;
-}
 
 bool isTwoDecimalPattern(const std::string& s) {
   std::size_t i = s[0] == '-' ? 1 : 0;
@@ -32,7 +24,7 @@ bool isTwoDecimalPattern(const std::string& s) {
 void checkValue(double v) {
   if (!std::isfinite(v)) return;
   std::string d = pz::NumStr(v, pz::kDoubleDigits);
-  FUZZ_CHECK(d == oracleNumStr(v, pz::kDoubleDigits));
+  FUZZ_CHECK(d == pz::test::OracleNumStr(v, pz::kDoubleDigits));
   FUZZ_CHECK(pz::IsNumText(d));
   // Fifteen digits of the largest doubles round beyond the range: they read
   // back as an overflow, which is what the language then reports.
@@ -40,7 +32,7 @@ void checkValue(double v) {
   float f = 0;
   if (!pz::ToSingle(v, f)) return;
   std::string s = pz::NumStr(f);
-  FUZZ_CHECK(s == oracleNumStr(f, pz::kSingleDigits));
+  FUZZ_CHECK(s == pz::test::OracleNumStr(f, pz::kSingleDigits));
   // Seven digits give the value back at their precision; the text itself may
   // differ in its last digit at the top of a decade (1E+28 reads as the
   // single 9.99999944E+27, which writes as 9.999999E+27).
