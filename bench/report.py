@@ -63,13 +63,17 @@ def cost_rows(results):
     rows = []
     names = {"W1u statement": ("W1u", "statement"), "W1u": ("W1u", "segment"), "W2": ("W2", "iteration"),
              "W3": ("W3", "iteration"), "W4": ("W4", "iteration"), "W5": ("W5", "iteration")}
+    # Statements dispatched per operation: run and rot per segment; let, if and
+    # goto per counting turn; those and run, rot per mixed turn.
+    statements = {"W1u statement": 1, "W1u": 2, "W2": 3, "W3": 5, "W4": 3, "W5": 3}
     for key, (work, unit) in names.items():
         pz = us(table, key, "pz")
         wall = table.get((key, "pz"), {}).get("work_s")
         spread = spread_of(results, table.get((key, "pz"), {}).get("work"))
         floor = us(table, work if key != "W1u statement" else "-", "floor")
+        per_second = statements[key] * 1e6 / pz if pz else None
         row = [work, unit, fmt(pz), f"{fmt(wall, 3)} ±{spread:.0%}" if spread is not None else fmt(wall, 3),
-               fmt(floor), fmt(ratio(pz, floor), 2, "×")]
+               f"{per_second:,.0f}" if per_second else "–", fmt(floor), fmt(ratio(pz, floor), 2, "×")]
         for peer, _ in PEERS:
             peer_us = us(table, work, peer) if key in ("W1u", "W2", "W3") else None
             if key in ("W1u", "W2", "W3") and lost_in_noise(table, work, peer):
@@ -90,7 +94,7 @@ def spread_of(results, command):
 
 def cost_header():
     """The header of the cost table."""
-    head = ["work", "per", "pz-run µs", "wall s (± half range)", "floor µs", "÷ floor"]
+    head = ["work", "per", "pz-run µs", "wall s (± half range)", "statements/s", "floor µs", "÷ floor"]
     for _, title in PEERS:
         head += [f"{title} µs", "peer ÷ pz"]
     return head
