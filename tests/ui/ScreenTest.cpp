@@ -19,20 +19,6 @@ constexpr const char* kReaderOutput = "PZ_CLIPBOARD_OUTPUT";
 
 bool onX() { return QGuiApplication::platformName() == "xcb"; }
 
-// Runs a tool to its end while the event loop turns; its output, or nothing
-// when it fails or takes more than ten seconds.
-std::optional<QString> runTool(const QString& program, const QStringList& arguments) {
-  QProcess tool;
-  tool.start(program, arguments);
-  if (!WaitFor([&] { return tool.state() == QProcess::NotRunning; })) {
-    tool.kill();
-    tool.waitForFinished();
-    return std::nullopt;
-  }
-  if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) return std::nullopt;
-  return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
-}
-
 // Started as a process of its own by the test below: saves the clipboard's
 // image where the variable names, as any other program reading it would.
 TEST(ClipboardReader, DISABLED_SaveClipboardImage) {
@@ -83,11 +69,11 @@ TEST(RealScreen, ProgramWindowDrawsOnTheScreen) {
   pz.start(PZ_BINARY, {path});
   ASSERT_TRUE(pz.waitForStarted());
   std::optional<QString> found =
-      runTool(xdotool, {"search", "--sync", "--onlyvisible", "--pid", QString::number(pz.processId())});
+      RunTool(xdotool, {"search", "--sync", "--onlyvisible", "--pid", QString::number(pz.processId())});
   ASSERT_TRUE(found && !found->isEmpty());
   WId window = found->split('\n').first().toULongLong();
-  runTool(xdotool, {"windowfocus", "--sync", QString::number(window)});
-  runTool(xdotool, {"key", "--clearmodifiers", "F5"});
+  RunTool(xdotool, {"windowfocus", "--sync", QString::number(window)});
+  RunTool(xdotool, {"key", "--clearmodifiers", "F5"});
 
   QImage expected = HeadlessDrawing(program);
   QImage area;
@@ -99,7 +85,7 @@ TEST(RealScreen, ProgramWindowDrawsOnTheScreen) {
   EXPECT_TRUE(shown);
   EXPECT_FALSE(AllWhite(area));
 
-  runTool(xdotool, {"key", "--clearmodifiers", "alt+x"});
+  RunTool(xdotool, {"key", "--clearmodifiers", "alt+x"});
   bool ended = WaitFor([&] { return pz.state() == QProcess::NotRunning; });
   if (!ended) pz.kill();
   EXPECT_TRUE(ended);

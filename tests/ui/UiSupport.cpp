@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -115,6 +116,18 @@ bool SamePixels(const QImage& a, const QImage& b) {
     for (int x = 0; x < left.width(); ++x)
       if ((left.pixel(x, y) & 0xFFFFFF) != (right.pixel(x, y) & 0xFFFFFF)) return false;
   return true;
+}
+
+std::optional<QString> RunTool(const QString& program, const QStringList& arguments) {
+  QProcess tool;
+  tool.start(program, arguments);
+  if (!WaitFor([&] { return tool.state() == QProcess::NotRunning; })) {
+    tool.kill();
+    tool.waitForFinished();
+    return std::nullopt;
+  }
+  if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) return std::nullopt;
+  return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
 }
 
 }  // namespace pz::test

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -19,6 +20,10 @@ namespace pz::test {
 // Runs the event loop until `done` holds or `milliseconds` have passed;
 // whether it holds.
 bool WaitFor(const std::function<bool()>& done, int milliseconds = 10000);
+
+// Runs a tool to its end while the event loop turns; its output, or nothing
+// when it fails or takes more than ten seconds.
+std::optional<QString> RunTool(const QString& program, const QStringList& arguments);
 
 // Closes whatever modal window is still open after some seconds, so that a
 // test whose own closing fails ends instead of hanging; lives for one test.

@@ -85,23 +85,9 @@ std::string readFile(const std::string& path) {
   return s.str();
 }
 
-// Runs a tool to its end while the event loop turns; its output, or nothing
-// when it fails or takes more than ten seconds.
-std::optional<QString> runTool(const QString& program, const QStringList& arguments) {
-  QProcess tool;
-  tool.start(program, arguments);
-  if (!WaitFor([&] { return tool.state() == QProcess::NotRunning; })) {
-    tool.kill();
-    tool.waitForFinished();
-    return std::nullopt;
-  }
-  if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) return std::nullopt;
-  return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
-}
-
 // The visible window of the process `pid` on the X server, found by xdotool.
 std::optional<WId> shownWindow(const QString& xdotool, qint64 pid) {
-  std::optional<QString> found = runTool(xdotool, {"search", "--sync", "--onlyvisible", "--pid", QString::number(pid)});
+  std::optional<QString> found = RunTool(xdotool, {"search", "--sync", "--onlyvisible", "--pid", QString::number(pid)});
   if (!found || found->isEmpty()) return std::nullopt;
   return WId(found->split('\n').first().toULongLong());
 }
@@ -242,8 +228,8 @@ TEST(TwoWindows, SecondRealProgramClosedByTheWindowManagerDuringARun) {
   ASSERT_TRUE(second.waitForStarted(kProcessMilliseconds));
   std::optional<WId> window = shownWindow(xdotool, second.processId());
   ASSERT_TRUE(window);
-  runTool(xdotool, {"windowfocus", "--sync", QString::number(*window)});
-  runTool(xdotool, {"key", "--clearmodifiers", "F5"});
+  RunTool(xdotool, {"windowfocus", "--sync", QString::number(*window)});
+  RunTool(xdotool, {"key", "--clearmodifiers", "F5"});
   std::vector<std::string> own;
   bool ran = WaitFor([&] {
     own = ownFolders(elsewhere.Path());
