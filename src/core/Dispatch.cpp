@@ -36,17 +36,31 @@ constexpr Keyword kKeywords[] = {
     {"", nothing},   {"then", nullptr},
 };
 
+// The handler of the first keyword equal to `command`; null for none. The
+// empty word is no other keyword, so it is decided first.
 Handler find(std::string_view command) {
+  if (command.empty()) return nothing;
   for (const Keyword& k : kKeywords)
-    if (k.word == command) return k.handler;
+    if (!k.word.empty() && k.word[0] == command[0] && k.word == command) return k.handler;
   return nullptr;
+}
+
+// Whether the field still shows the memo's text: its version tells at once,
+// and a field set to the same text again compares equal.
+bool showsMemo(const Panel& panel, FieldMemo& memo, Field field) {
+  std::uint64_t version = panel.Version(field);
+  if (version == memo.version) return true;
+  if (panel.Text(field) != memo.text) return false;
+  memo.version = version;
+  return true;
 }
 
 // NumVal of a state field, which is most often the text written after the
 // statement before.
 double readField(const Panel& panel, FieldMemo& memo, Field field) {
+  if (showsMemo(panel, memo, field)) return memo.value;
   const std::string& text = panel.Text(field);
-  if (text != memo.text) memo = {text, NumVal(text), 0, false};
+  memo = {text, NumVal(text), 0, false, panel.Version(field)};
   return memo.value;
 }
 
@@ -64,7 +78,7 @@ bool writesAsMemo(const FieldMemo& memo, float value) {
 template <typename Format>
 void writeField(Panel& panel, FieldMemo& memo, Field field, float value, Format format) {
   bool same = writesAsMemo(memo, value);
-  if (same && panel.Text(field) == memo.text) return;
+  if (same && showsMemo(panel, memo, field)) return;
   if (!same) {
     memo.text.clear();
     memo.value = format(memo.text, value);
@@ -72,6 +86,7 @@ void writeField(Panel& panel, FieldMemo& memo, Field field, float value, Format 
     memo.written = true;
   }
   panel.SetText(field, memo.text);
+  memo.version = panel.Version(field);
 }
 
 // Reads the four state fields; the pen is rounded straight from its number.

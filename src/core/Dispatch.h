@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,7 @@ struct FieldMemo {
   double value = 0;
   float source = 0;
   bool written = false;
+  std::uint64_t version = ~std::uint64_t(0);  // the panel's version of the field when it showed `text`
 };
 
 // What a statement handler may touch.

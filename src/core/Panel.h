@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,9 @@ class Panel {
   virtual ~Panel() = default;
   virtual const std::string& Text(Field field) const = 0;
   virtual void SetText(Field field, std::string_view text) = 0;
+  // A number that changes whenever the field's text changes, so a reader can
+  // tell that a text is still the one it saw without comparing it.
+  virtual std::uint64_t Version(Field field) const = 0;
 };
 
 // A panel of plain texts that remembers which of them changed, so that a host
@@ -30,7 +34,9 @@ class TextPanel : public Panel {
     if (slot == text) return;
     slot.assign(text);
     changed_[index(field)] = true;
+    ++versions_[index(field)];
   }
+  std::uint64_t Version(Field field) const override { return versions_[index(field)]; }
 
   // Whether the field changed since the last call, and forgets it.
   bool TakeChanged(Field field) {
@@ -43,6 +49,7 @@ class TextPanel : public Panel {
   static std::size_t index(Field f) { return static_cast<std::size_t>(f); }
   std::array<std::string, kFieldCount> texts_;
   std::array<bool, kFieldCount> changed_{};
+  std::array<std::uint64_t, kFieldCount> versions_{};
 };
 
 }  // namespace pz
