@@ -54,6 +54,23 @@ void divideWithoutTabs(std::string_view all, std::string& head, std::string& res
 
 }  // namespace
 
+bool DivideInPlace(std::string_view all, std::string_view& head, std::string_view& rest) {
+  const char* p = all.data();
+  const char* end = p + all.size();
+  while (p < end && *p == ' ') ++p;
+  const char* word = p;
+  for (; p < end && *p != ' '; ++p)
+    if (*p == '\t') return false;
+  const char* blank = p;
+  while (p < end && *p == ' ') ++p;
+  const char* from = p;
+  for (; p < end; ++p)
+    if (*p == '\t' || (*p == ' ' && p + 1 < end && p[1] == ' ')) return false;
+  head = std::string_view(word, std::size_t(blank - word));
+  rest = std::string_view(from, std::size_t(end - from));
+  return true;
+}
+
 void Divide(std::string_view all, std::string& head, std::string& rest) {
   if (all.find('\t') == std::string_view::npos) return divideWithoutTabs(all, head, rest);
   bool inHead = true;

@@ -13,4 +13,10 @@ namespace pz {
 // copied.
 void Divide(std::string_view all, std::string& head, std::string& rest);
 
+// Divide without copying, for the common statement that holds no tab and no
+// two blanks in a row after its first word: `head` and `rest` then point into
+// `all` and hold what Divide would append. False, with both untouched, when
+// the statement needs Divide.
+bool DivideInPlace(std::string_view all, std::string_view& head, std::string_view& rest);
+
 }  // namespace pz

@@ -51,13 +51,18 @@ Key Interpreter::Step() {
   if (!Pending()) return Key::none;
   std::string_view item = *next_;
   next_.reset();
-  command_.clear();
-  argument_.clear();
-  Divide(item, command_, argument_);
+  std::string_view command, argument;
+  if (!DivideInPlace(item, command, argument)) {
+    command_.clear();
+    argument_.clear();
+    Divide(item, command_, argument_);
+    command = command_;
+    argument = argument_;
+  }
   panel_.SetText(Field::display, item);
   ++steps_;
   line_ = nextLine_;
-  Key key = SelCom(panel_, machine_, command_, argument_);
+  Key key = SelCom(panel_, machine_, command, argument);
   if (key != Key::none) Stop();
   return key;
 }

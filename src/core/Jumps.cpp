@@ -21,9 +21,7 @@ Key jumpTo(Program* program, std::string_view target) {
 
 Key operandValue(VariableStore& store, std::string_view operand, double& value) {
   if (operand.empty()) return Key::syntax;
-  std::string text;
-  if (Key key = DataToNum(store, text, operand); key != Key::none) return key;
-  value = NumVal(text);
+  if (Key key = OperandNumber(store, 0, operand, value); key != Key::none) return key;
   return std::isfinite(value) ? Key::none : Key::overflow;
 }
 
@@ -51,8 +49,13 @@ Key Pz_goto(Machine& m, std::string_view argument) {
 }
 
 Key Pz_if(Machine& m, std::string_view argument) {
-  std::string word1, rest1;
-  Divide(argument, word1, rest1);
+  std::string_view word1, rest1;
+  std::string copies[2];
+  if (!DivideInPlace(argument, word1, rest1)) {
+    Divide(argument, copies[0], copies[1]);
+    word1 = copies[0];
+    rest1 = copies[1];
+  }
   std::string_view word2, rest2, word3, rest3, word4, target;
   std::string split[6];  // only where tabs left a rest that Divide shortens again
   if (isShortened(rest1)) {

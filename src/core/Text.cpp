@@ -166,41 +166,51 @@ void appendSevenDigitNumber(std::string& out, bool negative, std::uint32_t digit
   out.append(text, std::size_t(p - text));
 }
 
-// NumVal of the common plain decimal ("100.00", " -2.5", "91") in one pass:
-// at most 15 significant digits and no exponent. False when the text needs
-// the general reader.
-bool quickNumVal(std::string_view t, double& value) {
+// A plain decimal ("100.00", " -2.5", "91") read in one pass: at most 15
+// significant digits and no exponent.
+struct QuickNumber {
+  bool ok = false;         // false: the text needs the general reader
+  double value = 0;
+  std::size_t digits = 0;  // digits read; 0 means no number
+  const char* stop = nullptr;  // where reading stopped
+};
+
+QuickNumber quickNumber(std::string_view t) {
+  QuickNumber q;
   const char* p = t.data();
   const char* end = p + t.size();
   while (p < end && (*p == ' ' || *p == '\t')) ++p;
   bool negative = p < end && *p == '-';
   if (p < end && (*p == '-' || *p == '+')) ++p;
   std::uint64_t m = 0;
-  int significant = 0, fraction = 0, digits = 0;
-  for (; p < end && isDigit(*p); ++p, ++digits) {
+  int significant = 0, fraction = 0;
+  for (; p < end && isDigit(*p); ++p, ++q.digits) {
     if (m == 0 && *p == '0') continue;
     m = m * 10 + std::uint64_t(*p - '0');
     ++significant;
   }
   if (p < end && *p == '.') {
-    for (++p; p < end && isDigit(*p); ++p, ++digits, ++fraction) {
+    for (++p; p < end && isDigit(*p); ++p, ++q.digits, ++fraction) {
       if (m == 0 && *p == '0') continue;
       m = m * 10 + std::uint64_t(*p - '0');
       ++significant;
     }
   }
-  if (p < end && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) return digits == 0 ? (value = 0, true) : false;
-  if (significant > 15 || fraction > 22) return false;
+  q.stop = p;
+  if (q.digits == 0) return q.ok = true, q;
+  if (p < end && (*p == 'E' || *p == 'e' || *p == 'D' || *p == 'd')) return q;
+  if (significant > 15 || fraction > 22) return q;
   double v = fraction == 0 ? double(m) : double(m) / kPowersOfTen[fraction];
-  value = digits == 0 ? 0 : negative ? -v : v;
-  return true;
+  q.value = negative ? -v : v;
+  q.ok = true;
+  return q;
 }
 
 }  // namespace
 
 double NumVal(std::string_view text) {
-  double quick = 0;
-  if (quickNumVal(text, quick)) return quick;
+  QuickNumber quick = quickNumber(text);
+  if (quick.ok) return quick.value;
   NumberExtent n = scanNumber(text);
   if (!n.found) return 0;
   bool negative = text[n.begin] == '-';
@@ -231,6 +241,51 @@ bool IsNumText(std::string_view text) {
   std::size_t i = n.end;
   while (i < text.size() && isBlank(text[i])) ++i;
   return i == text.size();
+}
+
+bool ReadNumText(std::string_view text, double& value) {
+  QuickNumber quick = quickNumber(text);
+  if (!quick.ok) {
+    if (!IsNumText(text)) return false;
+    value = NumVal(text);
+    return true;
+  }
+  const char* end = text.data() + text.size();
+  const char* p = quick.stop;
+  while (p < end && isBlank(*p)) ++p;
+  if (quick.digits == 0 || p != end) return false;
+  value = quick.value;
+  return true;
+}
+
+// NumVal of the text of seven significant digits `digits` with the first at
+// decimal exponent k: one correctly rounded operation on exact operands, as
+// reading that text performs.
+double sevenDigitValue(std::uint32_t digits, int k) {
+  int power = k - 6;
+  return power < 0 ? double(digits) / kPowersOfTen[-power] : double(digits) * kPowersOfTen[power];
+}
+
+// Whether NumStr with 15 digits gives back `value` unchanged: a whole number
+// of hundredths below 1e13 (more exactly, n / 100 with n below 1e15) is the
+// double nearest a decimal of at most 15 digits, which that text holds.
+bool keepsFifteenDigits(double value) {
+  double scaled = value * 100;
+  return std::fabs(scaled) < 1e15 && scaled == std::nearbyint(scaled) && scaled / 100 == value;
+}
+
+double RoundToDigits(double value, int digits) {
+  if (value == 0) return 0;
+  std::uint32_t seven = 0;
+  int k = 0;
+  if (digits == kSingleDigits && sevenDigits(std::fabs(value), seven, k)) {
+    double read = sevenDigitValue(seven, k);
+    return value < 0 ? -read : read;
+  }
+  if (digits == kDoubleDigits && keepsFifteenDigits(value)) return value;
+  std::string text;
+  AppendNumStr(text, value, digits);
+  return NumVal(text);
 }
 
 void AppendNumStr(std::string& out, double value, int digits) {

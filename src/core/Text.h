@@ -23,6 +23,10 @@ double NumVal(std::string_view text);
 // in the form NumVal reads. False for the empty text and for names.
 bool IsNumText(std::string_view text);
 
+// IsNumText and NumVal in one: true, with the value, when the whole text is
+// one number.
+bool ReadNumText(std::string_view text, double& value);
+
 // The number as text: a leading blank when it is not negative, the shortest
 // form with at most `digits` significant digits, no zero before the point
 // (" .5", "-.25"), the exponent form ("1E+07", "1.5E-05") when the decimal
@@ -33,6 +37,10 @@ inline std::string NumStr(std::int16_t value) { return NumStr(double(value), kSi
 
 // Appending form of NumStr, for hot paths that reuse a buffer.
 void AppendNumStr(std::string& out, double value, int digits);
+
+// What NumStr's text of `value` reads back as: NumVal(NumStr(value, digits)),
+// mostly without making the text.
+double RoundToDigits(double value, int digits);
 
 // The pattern "#0.00": at least one digit before the point, exactly two after,
 // rounded half away from zero on the value's decimal form at `digits`

@@ -16,23 +16,26 @@ constexpr double kPi = 3.1415926;  // the language's value of pi, kept as it was
 // result to single precision.
 Key evaluate(VariableStore& store, double current, std::string_view operand, float& out) {
   if (operand.empty()) return Key::syntax;
-  std::string text = NumStr(current, kSingleDigits);
-  if (Key key = DataToNum(store, text, operand); key != Key::none) return key;
-  return ToSingle(NumVal(text), out) ? Key::none : Key::overflow;
+  double value = 0;
+  if (Key key = OperandNumber(store, RoundToDigits(current, kSingleDigits), operand, value); key != Key::none)
+    return key;
+  return ToSingle(value, out) ? Key::none : Key::overflow;
 }
 
 // Rounds to at most seven significant digits, as writing the value out and
 // reading it back does.
-float toSevenDigits(float v) {
-  std::string text = NumStr(v);
-  return float(NumVal(text));
-}
+float toSevenDigits(float v) { return float(RoundToDigits(v, kSingleDigits)); }
 
 }  // namespace
 
 Key Pz_point(VariableStore& store, TurtleState& t, std::string_view argument) {
-  std::string xOperand, yOperand;
-  Divide(argument, xOperand, yOperand);
+  std::string_view xOperand, yOperand;
+  std::string copies[2];
+  if (!DivideInPlace(argument, xOperand, yOperand)) {
+    Divide(argument, copies[0], copies[1]);
+    xOperand = copies[0];
+    yOperand = copies[1];
+  }
   float x = 0, y = 0;
   if (Key key = evaluate(store, t.x, xOperand, x); key != Key::none) return key;
   if (Key key = evaluate(store, t.y, yOperand, y); key != Key::none) return key;
@@ -60,8 +63,8 @@ Key Pz_pen(VariableStore& store, TurtleState& t, std::string_view argument) {
 Key Pz_run(VariableStore& store, Surface& surface, TurtleState& t, std::string_view argument) {
   if (argument.empty()) return Key::syntax;
   float d = 0;
-  if (IsNumText(argument)) {
-    if (!ToSingle(NumVal(argument), d)) return Key::overflow;
+  if (double number = 0; ReadNumText(argument, number)) {
+    if (!ToSingle(number, d)) return Key::overflow;
   } else if (Key key = store.Hensu(argument, d); key != Key::none) {
     return key;
   }

@@ -29,7 +29,9 @@ std::size_t operand1End(std::string_view a, std::size_t begin) {
   return i;
 }
 
-Key compute(double a, char op, double b, std::string& result) {
+// The value of «a op b» as the store receives it: a quotient of singles at
+// seven digits, any other result at fifteen.
+Key compute(double a, char op, double b, double& result) {
   if (!std::isfinite(a) || !std::isfinite(b)) return Key::overflow;
   if (op == '/') {
     float fa = 0, fb = 0;
@@ -37,12 +39,12 @@ Key compute(double a, char op, double b, std::string& result) {
     if (fb == 0) return Key::zerodiv;
     float q = fa / fb;
     if (!std::isfinite(q)) return Key::overflow;
-    result = NumStr(q);
+    result = RoundToDigits(q, kSingleDigits);
     return Key::none;
   }
   double r = op == '+' ? a + b : op == '-' ? a - b : a * b;
   if (!std::isfinite(r)) return Key::overflow;
-  result = NumStr(r, kDoubleDigits);
+  result = RoundToDigits(r, kDoubleDigits);
   return Key::none;
 }
 
@@ -77,12 +79,12 @@ Key Pz_letcal(VariableStore& store, std::string_view argument) {
   if (Key key = ScanLetCal(argument, parts); key != Key::none) return key;
   Slot slot;
   if (Key key = store.FindSlot(parts.target, slot); key != Key::none) return key;
-  std::string value1 = parts.op == 0 ? slot.oldText : std::string();
-  if (Key key = DataToNum(store, value1, parts.operand1); key != Key::none) return key;
+  double value1 = 0, value2 = 0, result = 0;
+  double current = parts.op == 0 ? NumVal(slot.oldText) : 0;
+  if (Key key = OperandNumber(store, current, parts.operand1, value1); key != Key::none) return key;
   if (parts.op == 0) return store.WriteSlot(slot, value1);
-  std::string value2, result;
-  if (Key key = DataToNum(store, value2, parts.operand2); key != Key::none) return key;
-  if (Key key = compute(NumVal(value1), parts.op, NumVal(value2), result); key != Key::none) return key;
+  if (Key key = OperandNumber(store, 0, parts.operand2, value2); key != Key::none) return key;
+  if (Key key = compute(value1, parts.op, value2, result); key != Key::none) return key;
   return store.WriteSlot(slot, result);
 }
 

@@ -9,10 +9,7 @@ namespace {
 
 // The value of a number or a variable, in double precision.
 Key operandValue(VariableStore& store, std::string_view in, double& value) {
-  if (IsNumText(in)) {
-    value = NumVal(in);
-    return std::isfinite(value) ? Key::none : Key::overflow;
-  }
+  if (ReadNumText(in, value)) return std::isfinite(value) ? Key::none : Key::overflow;
   float stored = 0;
   Key key = store.Hensu(in, stored);
   value = stored;
@@ -25,25 +22,19 @@ bool isRelative(std::string_view in) {
 
 }  // namespace
 
-Key DataToNum(VariableStore& store, std::string& out, std::string_view in) {
+Key OperandNumber(VariableStore& store, double current, std::string_view in, double& value) {
   if (isRelative(in)) {
     double operand = 0;
     if (Key key = operandValue(store, in.substr(2), operand); key != Key::none) return key;
-    double current = NumVal(out);
     double result = in[0] == '+' ? current + operand : current - operand;
     if (!std::isfinite(result)) return Key::overflow;
-    out.clear();
-    AppendNumStr(out, result, kDoubleDigits);
+    value = RoundToDigits(result, kDoubleDigits);
     return Key::none;
   }
-  if (IsNumText(in)) {
-    out.assign(in);
-    return Key::none;
-  }
-  float value = 0;
-  if (Key key = store.Hensu(in, value); key != Key::none) return key;
-  out.clear();
-  AppendNumStr(out, value, kSingleDigits);
+  if (ReadNumText(in, value)) return Key::none;
+  float stored = 0;
+  if (Key key = store.Hensu(in, stored); key != Key::none) return key;
+  value = RoundToDigits(stored, kSingleDigits);
   return Key::none;
 }
 

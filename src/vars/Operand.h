@@ -9,14 +9,15 @@
 
 namespace pz {
 
-// Replaces `out` (the current value of whatever the operand changes, in any
-// form NumVal reads) with the value of the operand `in`, as text:
+// The value of the operand `in` against `current`, the value of whatever the
+// operand changes:
 //  - "++" or "--" and at least one more character: the current value plus or
-//    minus the number or variable that follows, in double precision, as
-//    NumStr with 15 digits;
-//  - any other numeric text: `in` itself, unchanged;
-//  - anything else: the variable's value as NumStr with 7 digits.
-// Returns none, nodim, fumei or overflow; `out` is unchanged on failure.
-Key DataToNum(VariableStore& store, std::string& out, std::string_view in);
+//    minus the number or variable that follows, in double precision, kept at
+//    fifteen digits (what its NumStr with 15 digits reads as);
+//  - any other numeric text: the number it reads as;
+//  - anything else: the variable's value at seven digits.
+// Returns none, nodim, fumei or overflow (a relative change beyond the
+// double range); `value` is set only on success.
+Key OperandNumber(VariableStore& store, double current, std::string_view in, double& value);
 
 }  // namespace pz

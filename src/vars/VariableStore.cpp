@@ -107,14 +107,16 @@ Key VariableStore::FindSlot(std::string_view name, Slot& slot) {
   return Key::none;
 }
 
-Key VariableStore::WriteSlot(const Slot& slot, std::string_view value) {
-  double number = NumVal(value);
+Key VariableStore::WriteSlot(const Slot& slot, std::string_view value) { return WriteSlot(slot, NumVal(value)); }
+
+Key VariableStore::WriteSlot(const Slot& slot, double number) {
   if (!std::isfinite(number)) return Key::overflow;
-  std::string item = "\"";
-  AppendFormatNum(item, number, kDoubleDigits);
-  std::size_t width = item.size() - 1;
-  if (width > slot.oldText.size()) return Key::overflow;
-  item.insert(1, slot.oldText.size() - width, ' ');
+  std::string text;
+  AppendFormatNum(text, number, kDoubleDigits);
+  if (text.size() > slot.oldText.size()) return Key::overflow;
+  std::string item(slot.oldText.size() - text.size() + 1, ' ');
+  item[0] = '"';
+  item.append(text);
   item.append("\"\r\n");
   Fd fd(::openat(folderFd_, fileName_.c_str(), O_WRONLY | O_CLOEXEC));
   if (!fd.ok()) return Key::fumei;

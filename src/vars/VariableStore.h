@@ -46,6 +46,8 @@ class VariableStore {
   // and blanks in front: none, overflow (it does not fit nine characters, or
   // is no finite number) or fumei. Nothing is written on failure.
   Key WriteSlot(const Slot& slot, std::string_view value);
+  // WriteSlot of the number that such a text reads as.
+  Key WriteSlot(const Slot& slot, double number);
 
   // Whether any item of the store, name or value, equals `text`: none (not
   // there), dimsamename (there) or fumei.

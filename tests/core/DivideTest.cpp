@@ -29,6 +29,29 @@ TEST(Divide, FirstWordAndRest) {
   }
 }
 
+// The copy-free split agrees with Divide wherever it takes a statement, and
+// leaves tabs and doubled blanks after the first word to Divide.
+TEST(Divide, InPlaceAgreesOrDeclines) {
+  struct Case { const char* all; bool taken; } cases[] = {
+      {"run 100", true},       {"  point 10 20 ", true}, {"end", true},           {"", true},
+      {"   ", true},           {"goto  :top", true},     {"if x = 5 then :top", true},
+      {"run\t100", false},     {"\t run 100", false},    {"a b \t c", false},      {"goto :a  b", false},
+      {"run 100  ", false},    {"run\u3000100", true},
+  };
+  for (const Case& c : cases) {
+    std::string head, rest;
+    Divide(c.all, head, rest);
+    std::string_view headView = "unchanged", restView = "unchanged";
+    EXPECT_EQ(DivideInPlace(c.all, headView, restView), c.taken) << '[' << c.all << ']';
+    if (!c.taken) {
+      EXPECT_EQ(headView, "unchanged");
+      continue;
+    }
+    EXPECT_EQ(headView, head) << '[' << c.all << ']';
+    EXPECT_EQ(restView, rest) << '[' << c.all << ']';
+  }
+}
+
 TEST(Divide, AppendsToWhatTheOutputsHold) {
   std::string head = "x", rest = "w";
   Divide("y z", head, rest);

@@ -46,6 +46,7 @@ TEST(NumberOracle, SinglePrecisionTexts) {
     ASSERT_EQ(NumStr(v), test::OracleNumStr(v, 7)) << v;
     ASSERT_EQ(FormatNum(v), oracleFormatNum(v, 7)) << v;
     ASSERT_EQ(NumVal(NumStr(v)), std::stod(NumStr(v))) << v;
+    ASSERT_EQ(RoundToDigits(v, 7), NumVal(NumStr(v))) << v;
   }
 }
 
@@ -70,6 +71,20 @@ TEST(NumberOracle, DoublePrecisionTexts) {
     if (std::fabs(v) < 1e12) {
       ASSERT_EQ(FormatNum(v, 15), oracleFormatNum(v, 15)) << v;
     }
+    ASSERT_EQ(RoundToDigits(v, 15), NumVal(NumStr(v, 15))) << v;
+  }
+}
+
+// Sums of two-decimal values and of singles, as relative changes make them:
+// the value kept at fifteen digits is what its text reads as.
+TEST(NumberOracle, FifteenDigitValuesOfSums) {
+  std::mt19937 random(777);
+  std::uniform_int_distribution<long> hundredths(-99999999, 99999999);
+  std::uniform_real_distribution<float> single(-1000, 1000);
+  for (int i = 0; i < 200000; ++i) {
+    double a = double(hundredths(random)) / 100, b = double(hundredths(random)) / 100;
+    double sums[] = {a + b, a - b, a + double(single(random)), a * b, 1e13 + a};
+    for (double s : sums) ASSERT_EQ(RoundToDigits(s, 15), NumVal(NumStr(s, 15))) << s;
   }
 }
 

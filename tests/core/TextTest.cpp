@@ -33,9 +33,15 @@ TEST(IsNumText, NeedsTheWholeTextToBeOneNumber) {
       {"5", true},     {" 5 ", true},   {"\t5\t", true}, {"+5", true},   {"-5", true},  {"007", true},
       {"1e3", true},   {".5", true},    {"5.", true},    {"1D-2", true}, {"", false},   {" ", false},
       {"1e", false},   {"+-5", false},  {"x", false},    {"5x", false},  {"5 6", false}, {"++5", false},
-      {".", false},    {"1e+", false},  {"１", false},
+      {".", false},    {"1e+", false},  {"１", false},   {"1.2.3", false}, {"-.5 ", true}, {"5-", false},
+      {"12345678901234567890", true},  {"1e400", true},
   };
-  for (const Case& c : cases) EXPECT_EQ(IsNumText(c.text), c.numeric) << c.text;
+  for (const Case& c : cases) {
+    EXPECT_EQ(IsNumText(c.text), c.numeric) << c.text;
+    double value = -42;
+    EXPECT_EQ(ReadNumText(c.text, value), c.numeric) << c.text;
+    EXPECT_EQ(value, c.numeric ? NumVal(c.text) : -42) << c.text;
+  }
 }
 
 TEST(NumStr, WritesTheShortestFormWithALeadingBlank) {

@@ -1,6 +1,7 @@
 // Divide on arbitrary text: the first word holds no blank or tab, the rest
 // no tab; without tabs, the rest has no leading blank and no two blanks in a
 // row (a tab hides the blank before it); no other character is lost or added.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -53,5 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string head2 = "x", rest2 = "w";
   pz::Divide(all, head2, rest2);
   FUZZ_CHECK(head2 == "x" + head && rest2 == "w" + rest);
+  std::string_view headView, restView;
+  bool inPlace = pz::DivideInPlace(all, headView, restView);
+  std::size_t word = std::min(all.find_first_not_of(' '), all.size());
+  std::size_t from = std::min(all.find_first_not_of(' ', std::min(all.find(' ', word), all.size())), all.size());
+  bool plain = all.find('\t') == std::string_view::npos && all.substr(from).find("  ") == std::string_view::npos;
+  if (inPlace) FUZZ_CHECK(headView == head && restView == rest);
+  if (plain) FUZZ_CHECK(inPlace);
   return 0;
 }
