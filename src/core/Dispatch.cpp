@@ -45,23 +45,30 @@ Handler find(std::string_view command) {
   return nullptr;
 }
 
-// Whether the field still shows the memo's text: its version tells at once,
-// and a field set to the same text again compares equal.
-bool showsMemo(const Panel& panel, FieldMemo& memo, Field field) {
-  std::uint64_t version = panel.Version(field);
-  if (version == memo.version) return true;
-  if (panel.Text(field) != memo.text) return false;
-  memo.version = version;
-  return true;
+// Narrows the memo's number to the field's type: a single, or the pen
+// rounded straight from its number.
+void narrow(FieldMemo& memo, Field field) {
+  if (field == Field::pen) {
+    std::int16_t pen = 0;
+    memo.fits = ToPen(memo.value, pen);
+    memo.state = pen;
+  } else {
+    float single = 0;
+    memo.fits = ToSingle(memo.value, single);
+    memo.state = single;
+  }
 }
 
-// NumVal of a state field, which is most often the text written after the
-// statement before.
-double readField(const Panel& panel, FieldMemo& memo, Field field) {
-  if (showsMemo(panel, memo, field)) return memo.value;
-  const std::string& text = panel.Text(field);
-  memo = {text, NumVal(text), 0, false, panel.Version(field)};
-  return memo.value;
+// The memo of a state field, read again only when the field's text has
+// changed since: most often it is the text written after the statement before.
+const FieldMemo& readField(const Panel& panel, FieldMemo& memo, Field field) {
+  std::uint64_t version = panel.Version(field);
+  if (version == memo.version) return memo;
+  memo = FieldMemo{};
+  memo.value = NumVal(panel.Text(field));
+  memo.version = version;
+  narrow(memo, field);
+  return memo;
 }
 
 // Whether `value` writes as the text the dispatcher last wrote into the
@@ -73,37 +80,41 @@ bool writesAsMemo(const FieldMemo& memo, float value) {
   return std::fabs(value) < 1e5f && value == float(memo.value);
 }
 
-// Writes `value` into the field with `format`, unless the field already
-// shows the text that this value writes as.
+// Writes `value` into the field with `format`, unless the field still shows
+// the text that this value writes as.
 template <typename Format>
 void writeField(Panel& panel, FieldMemo& memo, Field field, float value, Format format) {
-  bool same = writesAsMemo(memo, value);
-  if (same && showsMemo(panel, memo, field)) return;
-  if (!same) {
-    memo.text.clear();
-    memo.value = format(memo.text, value);
-    memo.source = value;
-    memo.written = true;
-  }
-  panel.SetText(field, memo.text);
+  if (writesAsMemo(memo, value) && panel.Version(field) == memo.version) return;
+  NumberText text;
+  memo = FieldMemo{};
+  memo.value = format(value, text);
+  panel.SetText(field, text.View());
+  memo.source = value;
+  memo.written = true;
   memo.version = panel.Version(field);
+  narrow(memo, field);
 }
 
 // Reads the four state fields; the pen is rounded straight from its number.
 // False when one holds a value beyond its type.
 bool readState(const Panel& panel, Machine& m, TurtleState& t) {
-  return ToSingle(readField(panel, m.fields[0], Field::x), t.x) &&
-         ToSingle(readField(panel, m.fields[1], Field::y), t.y) &&
-         ToSingle(readField(panel, m.fields[2], Field::r), t.r) &&
-         ToPen(readField(panel, m.fields[3], Field::pen), t.pen);
+  const FieldMemo& x = readField(panel, m.fields[0], Field::x);
+  const FieldMemo& y = readField(panel, m.fields[1], Field::y);
+  const FieldMemo& r = readField(panel, m.fields[2], Field::r);
+  const FieldMemo& pen = readField(panel, m.fields[3], Field::pen);
+  if (!x.fits || !y.fits || !r.fits || !pen.fits) return false;
+  t = {float(x.state), float(y.state), float(r.state), std::int16_t(pen.state)};
+  return true;
 }
 
 // Writes x, y and r with "#0.00" and the pen with NumStr, remembering what
 // each text reads as.
 void writeState(Panel& panel, Machine& m) {
-  auto twoDecimals = [](std::string& text, float v) { return AppendFormatNumRead(text, v, kSingleDigits); };
-  auto whole = [](std::string& text, float v) {
-    AppendNumStr(text, v, kSingleDigits);
+  auto twoDecimals = [](float v, NumberText& text) { return FormatSingle(v, text); };
+  auto whole = [](float v, NumberText& text) {
+    std::string digits = NumStr(v);
+    text.size = digits.size();
+    digits.copy(text.chars, text.size);
     return double(v);
   };
   writeField(panel, m.fields[0], Field::x, m.turtle.x, twoDecimals);

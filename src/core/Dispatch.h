@@ -16,16 +16,17 @@ namespace pz {
 
 class Program;
 
-// A state field's text as the dispatcher last saw or wrote it, with the
-// number it reads as and, when the dispatcher wrote it, the value it was
-// written from: the same text reads as the same number, and the same value
-// writes as the same text.
+// What the dispatcher knows of a state field while the panel shows the same
+// version of it: the number its text reads as, that number in the field's
+// type, and, when the dispatcher wrote the text, the value it was written
+// from (the same value writes as the same text).
 struct FieldMemo {
-  std::string text;
   double value = 0;
+  double state = 0;    // a single for x, y and r; the whole number for the pen
+  bool fits = false;   // false: the number lies beyond the field's type
   float source = 0;
   bool written = false;
-  std::uint64_t version = ~std::uint64_t(0);  // the panel's version of the field when it showed `text`
+  std::uint64_t version = ~std::uint64_t(0);  // the panel's version of the field that `value` belongs to
 };
 
 // What a statement handler may touch.

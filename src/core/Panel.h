@@ -32,7 +32,13 @@ class TextPanel : public Panel {
   void SetText(Field field, std::string_view text) override {
     std::string& slot = texts_[index(field)];
     if (slot == text) return;
-    slot.assign(text);
+    bool inside = text.data() >= slot.data() && text.data() < slot.data() + slot.size();
+    if (inside) {
+      slot.assign(text);
+    } else {
+      slot.clear();  // then append: cheaper than a general assignment
+      slot.append(text);
+    }
     changed_[index(field)] = true;
     ++versions_[index(field)];
   }

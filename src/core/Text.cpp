@@ -2,7 +2,9 @@
 
 #include <array>
 #include <charconv>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace pz {
@@ -98,16 +100,30 @@ bool readShortDecimal(std::string_view mantissa, std::string_view exponent, doub
   return true;
 }
 
+constexpr std::uint64_t kWholePowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+// Rounds 0 <= x < 2^52 to a whole number, halves to even, as the default
+// rounding mode does, without a library call.
+double roundHalfEven(double x) {
+  constexpr double kTwoTo52 = 4503599627370496.0;
+  return (x + kTwoTo52) - kTwoTo52;
+}
+
+// The decimal exponent of the first digit of 0.01 <= a < 1e7.
+int decimalExponent(double a) {
+  if (a >= 1e3) return a >= 1e5 ? (a >= 1e6 ? 6 : 5) : (a >= 1e4 ? 4 : 3);
+  if (a >= 1e1) return a >= 1e2 ? 2 : 1;
+  return a >= 1 ? 0 : a >= 0.1 ? -1 : -2;
+}
+
 // The seven significant digits of a single-precision value 0.01 <= a < 1e7:
 // `digits` (1000000 to 9999999) and the decimal exponent `k` of the first,
 // rounded half to even like the general formatter. a times the scale is
 // exact in double precision, so no rounding happens before the last step.
 bool sevenDigits(double a, std::uint32_t& digits, int& k) {
   if (!(a >= 0.01 && a < 1e7) || double(float(a)) != a) return false;
-  k = a >= 1 ? 0 : a >= 0.1 ? -1 : -2;
-  while (k >= 0 && k < 6 && a >= kPowersOfTen[k + 1]) ++k;
-  double scaled = 6 - k >= 0 ? a * kPowersOfTen[6 - k] : a / kPowersOfTen[k - 6];
-  double d = std::nearbyint(scaled);
+  k = decimalExponent(a);
+  double d = roundHalfEven(a * kPowersOfTen[6 - k]);
   if (d >= 1e7) {
     d = 1e6;
     if (++k > 6) return false;
@@ -119,28 +135,51 @@ bool sevenDigits(double a, std::uint32_t& digits, int& k) {
 // Writes the decimal digits of n, at least `minWidth` of them, so that they
 // end just before `end`; returns where they begin.
 char* digitsBefore(char* end, std::uint64_t n, int minWidth) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   char* p = end;
-  do { *--p = char('0' + n % 10); n /= 10; } while (n != 0 || end - p < minWidth);
+  while (n >= 100) {
+    std::size_t pair = std::size_t(n % 100) * 2;
+    n /= 100;
+    *--p = kPairs[pair + 1];
+    *--p = kPairs[pair];
+  }
+  if (n >= 10) {
+    *--p = kPairs[n * 2 + 1];
+    *--p = kPairs[n * 2];
+  } else {
+    *--p = char('0' + n);
+  }
+  while (end - p < minWidth) *--p = '0';
   return p;
 }
 
-// "#0.00" of seven digits with exponent k, half away from zero. Returns the
-// number of hundredths written.
-std::uint64_t appendTwoDecimals(std::string& out, bool negative, std::uint32_t digits, int k) {
-  std::uint64_t n = digits;
-  if (k >= 4) {
-    for (int i = 4; i < k; ++i) n *= 10;
-  } else {
-    std::uint64_t p = 1;
-    for (int i = k; i < 4; ++i) p *= 10;
-    n = digits / p + (digits % p * 2 >= p ? 1 : 0);
-  }
-  char buf[32];
-  char* end = buf + sizeof buf;
+// The whole hundredths of seven digits with exponent k, half away from zero.
+std::uint64_t sevenDigitHundredths(std::uint32_t digits, int k) {
+  if (k >= 4) return std::uint64_t(digits) * kWholePowersOfTen[k - 4];
+  std::uint64_t p = kWholePowersOfTen[4 - k];
+  return digits / p + (digits % p * 2 >= p ? 1 : 0);
+}
+
+// Writes "#0.00" of n hundredths so that it ends just before `end`; returns
+// where it begins.
+char* hundredthsBefore(char* end, bool negative, std::uint64_t n) {
   char* p = digitsBefore(end, n % 100, 2);
   *--p = '.';
   p = digitsBefore(p, n / 100, 1);
   if (negative && n != 0) *--p = '-';
+  return p;
+}
+
+// "#0.00" of seven digits with exponent k. Returns the number of hundredths
+// written.
+std::uint64_t appendTwoDecimals(std::string& out, bool negative, std::uint32_t digits, int k) {
+  std::uint64_t n = sevenDigitHundredths(digits, k);
+  char buf[32];
+  char* end = buf + sizeof buf;
+  char* p = hundredthsBefore(end, negative, n);
   out.append(p, std::size_t(end - p));
   return n;
 }
@@ -320,23 +359,25 @@ std::string NumStr(double value, int digits) {
   return out;
 }
 
-double AppendFormatNumRead(std::string& out, double value, int digits) {
+double FormatSingle(float value, NumberText& text) {
   std::uint32_t seven = 0;
   int k = 0;
-  if (value == 0) {
-    out.append("0.00");
-    return 0;
-  }
-  if (digits == kSingleDigits && sevenDigits(std::fabs(value), seven, k)) {
+  if (sevenDigits(std::fabs(double(value)), seven, k)) {
     // The text reads back as hundredths / 100, correctly rounded: the same
     // division that reading it performs.
-    std::uint64_t hundredths = appendTwoDecimals(out, value < 0, seven, k);
-    double read = double(hundredths) / 100;
-    return value < 0 && hundredths != 0 ? -read : read;
+    std::uint64_t n = sevenDigitHundredths(seven, k);
+    char* end = text.chars + sizeof text.chars;
+    char* p = hundredthsBefore(end, value < 0, n);
+    text.size = std::size_t(end - p);
+    std::memmove(text.chars, p, text.size);
+    double read = double(n) / 100;
+    return value < 0 && n != 0 ? -read : read;
   }
-  std::size_t begin = out.size();
-  AppendFormatNum(out, value, digits);
-  return NumVal(std::string_view(out).substr(begin));
+  std::string out;
+  AppendFormatNum(out, value, kSingleDigits);
+  text.size = std::min(out.size(), sizeof text.chars);
+  std::memcpy(text.chars, out.data(), text.size);
+  return NumVal(out);
 }
 
 // "#0.00" of a value that is a whole number of hundredths below 1e13, such
@@ -407,12 +448,6 @@ std::string FormatNum(double value, int digits) {
   std::string out;
   AppendFormatNum(out, value, digits);
   return out;
-}
-
-bool ToSingle(double value, float& out) {
-  if (!std::isfinite(value) || std::fabs(value) > double(std::numeric_limits<float>::max())) return false;
-  out = float(value);
-  return true;
 }
 
 bool ToPen(double value, std::int16_t& out) {

@@ -48,13 +48,27 @@ double RoundToDigits(double value, int digits);
 std::string FormatNum(double value, int digits);
 inline std::string FormatNum(float value) { return FormatNum(value, kSingleDigits); }
 void AppendFormatNum(std::string& out, double value, int digits);
-// AppendFormatNum that also returns what the appended text reads as (NumVal
-// of it), without reading it again.
-double AppendFormatNumRead(std::string& out, double value, int digits);
+
+// A short number text made without allocating: room for "#0.00" of any
+// single and for NumStr of any value.
+struct NumberText {
+  char chars[64];
+  std::size_t size = 0;
+  std::string_view View() const { return {chars, size}; }
+};
+
+// "#0.00" of a single-precision value (FormatNum), returning what the text
+// reads as (NumVal of it) without reading it again.
+double FormatSingle(float value, NumberText& text);
 
 // Narrows a double to single precision. False when the value is not finite or
 // lies beyond the single range, which the language reports as an overflow.
-bool ToSingle(double value, float& out);
+inline bool ToSingle(double value, float& out) {
+  constexpr double kSingleMax = 3.4028234663852886e38;  // the largest finite single
+  if (!(value >= -kSingleMax && value <= kSingleMax)) return false;  // also refuses NaN
+  out = float(value);
+  return true;
+}
 
 // Rounds to the nearest integer, halves to the even one, into the 16-bit pen
 // range. False when the value does not fit.
