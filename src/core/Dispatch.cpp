@@ -96,19 +96,27 @@ void writeField(Panel& panel, FieldMemo& memo, Field field, float value, Format 
 }
 
 // Reads the four state fields; the pen is rounded straight from its number.
-// False when one holds a value beyond its type.
+// False when one holds a value beyond its type. Fields that have not changed
+// since the dispatcher wrote them are not looked at.
 bool readState(const Panel& panel, Machine& m, TurtleState& t) {
+  std::uint64_t stateVersion = panel.StateVersion();
+  if (stateVersion == m.stateVersion) {
+    t = m.shown;
+    return true;
+  }
   const FieldMemo& x = readField(panel, m.fields[0], Field::x);
   const FieldMemo& y = readField(panel, m.fields[1], Field::y);
   const FieldMemo& r = readField(panel, m.fields[2], Field::r);
   const FieldMemo& pen = readField(panel, m.fields[3], Field::pen);
   if (!x.fits || !y.fits || !r.fits || !pen.fits) return false;
   t = {float(x.state), float(y.state), float(r.state), std::int16_t(pen.state)};
+  m.shown = t;
+  m.stateVersion = stateVersion;
   return true;
 }
 
 // Writes x, y and r with "#0.00" and the pen with NumStr, remembering what
-// each text reads as.
+// each text reads as; a field that already shows its value's text is left.
 void writeState(Panel& panel, Machine& m) {
   auto twoDecimals = [](float v, NumberText& text) { return FormatSingle(v, text); };
   auto whole = [](float v, NumberText& text) {
@@ -117,10 +125,19 @@ void writeState(Panel& panel, Machine& m) {
     digits.copy(text.chars, text.size);
     return double(v);
   };
-  writeField(panel, m.fields[0], Field::x, m.turtle.x, twoDecimals);
-  writeField(panel, m.fields[1], Field::y, m.turtle.y, twoDecimals);
-  writeField(panel, m.fields[2], Field::r, m.turtle.r, twoDecimals);
-  writeField(panel, m.fields[3], Field::pen, float(m.turtle.pen), whole);
+  const TurtleState& t = m.turtle;
+  bool same = panel.StateVersion() == m.stateVersion;
+  if (same && writesAsMemo(m.fields[0], t.x) && writesAsMemo(m.fields[1], t.y) &&
+      writesAsMemo(m.fields[2], t.r) && writesAsMemo(m.fields[3], float(t.pen)))
+    return;
+  writeField(panel, m.fields[0], Field::x, t.x, twoDecimals);
+  writeField(panel, m.fields[1], Field::y, t.y, twoDecimals);
+  writeField(panel, m.fields[2], Field::r, t.r, twoDecimals);
+  writeField(panel, m.fields[3], Field::pen, float(t.pen), whole);
+  const std::array<FieldMemo, 4>& f = m.fields;
+  bool fits = f[0].fits && f[1].fits && f[2].fits && f[3].fits;
+  m.shown = {float(f[0].state), float(f[1].state), float(f[2].state), std::int16_t(f[3].state)};
+  m.stateVersion = fits ? panel.StateVersion() : ~std::uint64_t(0);
 }
 
 }  // namespace

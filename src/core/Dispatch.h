@@ -36,6 +36,10 @@ struct Machine {
   Surface& surface;
   Program* program = nullptr;  // no program in a single step: jumps do nothing
   std::array<FieldMemo, 4> fields{};  // x, y, r, pen
+  // The state the four fields read as, while the panel's state version is
+  // `stateVersion`.
+  TurtleState shown;
+  std::uint64_t stateVersion = ~std::uint64_t(0);
 };
 
 // Reads the turtle state from the panel's fields, runs the handler that the

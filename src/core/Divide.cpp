@@ -1,5 +1,7 @@
 #include "core/Divide.h"
 
+#include "core/Bytes.h"
+
 namespace pz {
 namespace {
 
@@ -52,6 +54,24 @@ void divideWithoutTabs(std::string_view all, std::string& head, std::string& res
   runs.Flush(all.size());
 }
 
+// Whether [p, end) holds a tab or two blanks in a row. Words are read seven
+// bytes apart, so each pair of neighbours lies inside one of them; the last
+// word ends at `end`.
+bool hasTabOrDoubleBlank(const char* p, const char* end) {
+  if (end - p < 8) {
+    for (; p < end; ++p)
+      if (*p == '\t' || (*p == ' ' && p + 1 < end && p[1] == ' ')) return true;
+    return false;
+  }
+  for (const char* q = p;; q += 7) {
+    if (end - q < 8) q = end - 8;
+    std::uint64_t word = LoadWord(q);
+    std::uint64_t blanks = BytesEqual(word, ' ');
+    if ((BytesEqual(word, '\t') | (blanks & (blanks >> 8))) != 0) return true;
+    if (q + 8 == end) return false;
+  }
+}
+
 }  // namespace
 
 bool DivideInPlace(std::string_view all, std::string_view& head, std::string_view& rest) {
@@ -64,8 +84,7 @@ bool DivideInPlace(std::string_view all, std::string_view& head, std::string_vie
   const char* blank = p;
   while (p < end && *p == ' ') ++p;
   const char* from = p;
-  for (; p < end; ++p)
-    if (*p == '\t' || (*p == ' ' && p + 1 < end && p[1] == ' ')) return false;
+  if (hasTabOrDoubleBlank(from, end)) return false;
   head = std::string_view(word, std::size_t(blank - word));
   rest = std::string_view(from, std::size_t(end - from));
   return true;

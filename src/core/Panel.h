@@ -20,6 +20,9 @@ class Panel {
   // A number that changes whenever the field's text changes, so a reader can
   // tell that a text is still the one it saw without comparing it.
   virtual std::uint64_t Version(Field field) const = 0;
+  // A number that changes whenever x, y, r or the pen changes: while it
+  // stands, none of the four needs a look.
+  virtual std::uint64_t StateVersion() const = 0;
 };
 
 // A panel of plain texts that remembers which of them changed, so that a host
@@ -41,8 +44,10 @@ class TextPanel : public Panel {
     }
     changed_[index(field)] = true;
     ++versions_[index(field)];
+    if (field != Field::display) ++stateVersion_;
   }
   std::uint64_t Version(Field field) const override { return versions_[index(field)]; }
+  std::uint64_t StateVersion() const override { return stateVersion_; }
 
   // Whether the field changed since the last call, and forgets it.
   bool TakeChanged(Field field) {
@@ -56,6 +61,7 @@ class TextPanel : public Panel {
   std::array<std::string, kFieldCount> texts_;
   std::array<bool, kFieldCount> changed_{};
   std::array<std::uint64_t, kFieldCount> versions_{};
+  std::uint64_t stateVersion_ = 0;
 };
 
 }  // namespace pz

@@ -1,5 +1,7 @@
 #include "core/Program.h"
 
+#include "core/Bytes.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <iconv.h>
@@ -21,8 +23,14 @@ void consumeDelimiter(std::string_view text, Cursor& at) {
   ++at.line;
 }
 
+// The first comma or line end at or after `from`, eight bytes at a time.
 std::size_t findDelimiter(std::string_view text, std::size_t from) {
   std::size_t i = from;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word = LoadWord(text.data() + i);
+    std::uint64_t marks = BytesEqual(word, ',') | BytesEqual(word, '\n') | BytesEqual(word, '\r');
+    if (marks != 0) return i + std::size_t(FirstMarked(marks));
+  }
   while (i < text.size() && text[i] != ',' && !isLineEnd(text[i])) ++i;
   return i;
 }

@@ -218,22 +218,26 @@ QuickNumber quickNumber(std::string_view t) {
   QuickNumber q;
   const char* p = t.data();
   const char* end = p + t.size();
-  while (p < end && (*p == ' ' || *p == '\t')) ++p;
+  while (p < end && isBlank(*p)) ++p;
   bool negative = p < end && *p == '-';
   if (p < end && (*p == '-' || *p == '+')) ++p;
-  std::uint64_t m = 0;
-  int significant = 0, fraction = 0;
-  for (; p < end && isDigit(*p); ++p, ++q.digits) {
-    if (m == 0 && *p == '0') continue;
-    m = m * 10 + std::uint64_t(*p - '0');
-    ++significant;
-  }
+  const char* integer = p;
+  while (p < end && *p == '0') ++p;  // leading zeros are not significant
+  const char* first = p;
+  std::uint64_t m = 0;  // wraps beyond 19 digits, which are refused below
+  for (; p < end && isDigit(*p); ++p) m = m * 10 + std::uint64_t(*p - '0');
+  std::size_t significant = std::size_t(p - first);
+  std::size_t fraction = 0;
+  q.digits = std::size_t(p - integer);
   if (p < end && *p == '.') {
-    for (++p; p < end && isDigit(*p); ++p, ++q.digits, ++fraction) {
-      if (m == 0 && *p == '0') continue;
-      m = m * 10 + std::uint64_t(*p - '0');
-      ++significant;
-    }
+    const char* point = ++p;
+    if (m == 0)
+      while (p < end && *p == '0') ++p;
+    first = p;
+    for (; p < end && isDigit(*p); ++p) m = m * 10 + std::uint64_t(*p - '0');
+    significant += std::size_t(p - first);
+    fraction = std::size_t(p - point);
+    q.digits += fraction;
   }
   q.stop = p;
   if (q.digits == 0) return q.ok = true, q;

@@ -69,6 +69,27 @@ TEST(SelCom, AFieldBeyondItsTypeIsAnOverflowAndStaysAsItIs) {
   EXPECT_EQ(b.Single("pen 1"), Key::overflow);
 }
 
+// The dispatcher remembers what it wrote; a field the host changes in
+// between is read again, whichever field it is and however often.
+TEST(SelCom, FieldsChangedBetweenStatementsAreReadAgain) {
+  Bench b;
+  b.panel.SetText(Field::r, "90");
+  b.Single("run 10");
+  EXPECT_EQ(b.Field(Field::x), "10.00");
+  b.panel.SetText(Field::x, "5");
+  b.Single("");
+  EXPECT_EQ(b.Field(Field::x), "5.00");
+  b.panel.SetText(Field::pen, "1");
+  b.Single("run 1");
+  EXPECT_EQ(b.Field(Field::x), "6.00");
+  ASSERT_EQ(b.surface.Lines().size(), 1u);
+  b.panel.SetText(Field::r, "1e39");
+  EXPECT_EQ(b.Single("run 1"), Key::overflow);
+  b.panel.SetText(Field::r, "0");
+  EXPECT_EQ(b.Single("run 1"), Key::none);
+  EXPECT_EQ(b.Field(Field::y), "1.00");
+}
+
 TEST(SelCom, AFailingStatementWritesBackTheStartingValues) {
   Bench b;
   b.panel.SetText(Field::x, "12.345");
