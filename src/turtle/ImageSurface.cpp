@@ -2,11 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 namespace pz {
 namespace {
 
 constexpr QRgb kBlack = 0xFF000000;
+
+// std::floor without a library call: whole values of 2^52 and beyond (and
+// infinities and NaN) are their own floor.
+double floorOf(double x) {
+  if (!(std::fabs(x) < 4503599627370496.0)) return x;
+  double t = double(std::int64_t(x));
+  return t > x ? t - 1 : t;
+}
 
 }  // namespace
 
@@ -24,13 +34,17 @@ double ImageSurface::toPixelY(float y) const {
 }
 
 void ImageSurface::DrawLine(float x1, float y1, float x2, float y2) {
-  double ax = std::floor(toPixelX(x1)), ay = std::floor(toPixelY(y1));
-  double bx = std::floor(toPixelX(x2)), by = std::floor(toPixelY(y2));
+  double ax = floorOf(toPixelX(x1)), ay = floorOf(toPixelY(y1));
+  double bx = floorOf(toPixelX(x2)), by = floorOf(toPixelY(y2));
   double dx = bx - ax, dy = by - ay;
   bool steep = std::fabs(dy) > std::fabs(dx);
-  // Walk the major axis over the visible range only.
-  double from = steep ? std::min(ay, by) : std::min(ax, bx);
-  double to = steep ? std::max(ay, by) : std::max(ax, bx);
+  // Walk the major axis over the visible range only; the minor coordinate of
+  // each step is rounded from the exact line through the two end pixels.
+  double majorStart = steep ? ay : ax, minorStart = steep ? ax : ay;
+  double majorSpan = steep ? dy : dx, minorSpan = steep ? dx : dy;
+  double majorEnd = steep ? by : bx;
+  double from = std::min(majorStart, majorEnd);
+  double to = std::max(majorStart, majorEnd);
   const long width = image_.width(), height = image_.height();
   const double majorLimit = double((steep ? height : width) - 1);
   const double minorLimit = double((steep ? width : height) - 1);
@@ -39,19 +53,20 @@ void ImageSurface::DrawLine(float x1, float y1, float x2, float y2) {
   if (from > to) return;
   uchar* bits = image_.bits();
   const qsizetype stride = image_.bytesPerLine();
-  long minX = width, minY = height, maxX = -1, maxY = -1;
+  // The line is monotone in both axes, so its first and last pixels bound it.
+  long firstX = -1, firstY = -1, lastX = -1, lastY = -1;
   for (long i = long(from); i <= long(to); ++i) {
-    double minor;
-    if (steep) minor = dy == 0 ? ax : ax + (double(i) - ay) * dx / dy;
-    else minor = dx == 0 ? ay : ay + (double(i) - ax) * dy / dx;
-    double rounded = std::floor(minor + 0.5);
+    double minor = majorSpan == 0 ? minorStart : minorStart + (double(i) - majorStart) * minorSpan / majorSpan;
+    double rounded = floorOf(minor + 0.5);
     if (rounded < 0 || rounded > minorLimit) continue;
     long px = steep ? long(rounded) : i, py = steep ? i : long(rounded);
     reinterpret_cast<QRgb*>(bits + py * stride)[px] = kBlack;
-    minX = std::min(minX, px), maxX = std::max(maxX, px);
-    minY = std::min(minY, py), maxY = std::max(maxY, py);
+    if (firstX < 0) firstX = px, firstY = py;
+    lastX = px, lastY = py;
   }
-  if (maxX >= 0) dirty_ |= QRect(int(minX), int(minY), int(maxX - minX + 1), int(maxY - minY + 1));
+  if (firstX < 0) return;
+  dirty_ |= QRect(int(std::min(firstX, lastX)), int(std::min(firstY, lastY)), int(std::abs(lastX - firstX) + 1),
+                  int(std::abs(lastY - firstY) + 1));
 }
 
 void ImageSurface::FillRect(float x1, float y1, float x2, float y2, Rgb colour) {

@@ -1,6 +1,9 @@
 // The persistent image: coordinate system, lines, clipping, clearing.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include "turtle/ImageSurface.h"
 #include "turtle/Svg.h"
 
@@ -51,6 +54,53 @@ TEST(ImageSurface, DrawsOnePixelWideLinesClippedAtTheEdges) {
   outside.DrawLine(4000, 0, 5000, 100);
   EXPECT_EQ(blackPixels(outside.Image()), 0);
   EXPECT_TRUE(outside.TakeDirty().isEmpty());
+}
+
+// The drawing rule written out plainly: the two end points floored to
+// pixels, and along the longer axis each pixel of the visible range with the
+// other coordinate rounded from the line through them. Returns the changed
+// rectangle.
+QRect referenceLine(QImage& image, Scale scale, float x1, float y1, float x2, float y2) {
+  auto px = [&](float x) { return std::floor((double(x) - scale.left) * image.width() / scale.width); };
+  auto py = [&](float y) { return std::floor((double(y) - scale.top) * image.height() / scale.height); };
+  double ax = px(x1), ay = py(y1), bx = px(x2), by = py(y2);
+  double dx = bx - ax, dy = by - ay;
+  bool steep = std::fabs(dy) > std::fabs(dx);
+  double from = std::max(steep ? std::min(ay, by) : std::min(ax, bx), 0.0);
+  double to = std::min(steep ? std::max(ay, by) : std::max(ax, bx), double((steep ? image.height() : image.width()) - 1));
+  QRect changed;
+  for (long i = long(from); from <= to && i <= long(to); ++i) {
+    double minor = steep ? (dy == 0 ? ax : ax + (double(i) - ay) * dx / dy) : (dx == 0 ? ay : ay + (double(i) - ax) * dy / dx);
+    double r = std::floor(minor + 0.5);
+    if (r < 0 || r > double((steep ? image.width() : image.height()) - 1)) continue;
+    int x = int(steep ? long(r) : i), y = int(steep ? i : long(r));
+    image.setPixel(x, y, qRgb(0, 0, 0));
+    changed |= QRect(x, y, 1, 1);
+  }
+  return changed;
+}
+
+TEST(ImageSurface, DrawsEveryLineAsThePlainRuleDoes) {
+  ImageSurface s;
+  QImage expected(429, 197, QImage::Format_RGB32);
+  expected.fill(Qt::white);
+  std::mt19937 random(2024);
+  std::uniform_real_distribution<float> near(-4000, 4000), far(-1e30f, 1e30f);
+  std::uniform_int_distribution<int> kind(0, 9);
+  for (int n = 1; n <= 6000; ++n) {
+    float c[4];
+    for (float& v : c) v = kind(random) == 0 ? far(random) : near(random);
+    if (kind(random) == 0) c[2] = c[0];  // upright
+    if (kind(random) == 0) c[3] = c[1];  // level
+    if (kind(random) == 0) c[2] = c[0], c[3] = c[1];  // a point
+    s.TakeDirty();
+    s.DrawLine(c[0], c[1], c[2], c[3]);
+    QRect want = referenceLine(expected, Scale{}, c[0], c[1], c[2], c[3]);
+    ASSERT_EQ(s.TakeDirty(), want) << c[0] << ' ' << c[1] << ' ' << c[2] << ' ' << c[3];
+    if (n % 1000 == 0) {
+      ASSERT_EQ(s.Image(), expected) << n;
+    }
+  }
 }
 
 TEST(ImageSurface, ClearingPaintsTheNominalRangeWhite) {
