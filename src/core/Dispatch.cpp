@@ -19,7 +19,7 @@ Key dim(Machine& m, std::string_view a) { return Pz_dim(m.store, a); }
 Key point(Machine& m, std::string_view a) { return Pz_point(m.store, m.turtle, a); }
 Key rot(Machine& m, std::string_view a) { return Pz_rot(m.store, m.turtle, a); }
 Key pen(Machine& m, std::string_view a) { return Pz_pen(m.store, m.turtle, a); }
-Key run(Machine& m, std::string_view a) { return Pz_run(m.store, m.surface, m.turtle, a); }
+Key run(Machine& m, std::string_view a) { return Pz_run(m.store, m.surface, m.headings, m.turtle, a); }
 Key end(Machine&, std::string_view) { return Key::end; }
 Key nothing(Machine&, std::string_view) { return Key::none; }
 

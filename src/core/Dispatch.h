@@ -40,6 +40,7 @@ struct Machine {
   // `stateVersion`.
   TurtleState shown;
   std::uint64_t stateVersion = ~std::uint64_t(0);
+  Headings headings;
 };
 
 // Reads the turtle state from the panel's fields, runs the handler that the

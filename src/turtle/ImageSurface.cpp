@@ -21,16 +21,16 @@ double floorOf(double x) {
 }  // namespace
 
 ImageSurface::ImageSurface(int width, int height, Scale scale)
-    : image_(width, height, QImage::Format_RGB32), scale_(scale) {
+    : image_(width, height, QImage::Format_RGB32), width_(image_.width()), height_(image_.height()), scale_(scale) {
   image_.fill(Qt::white);
 }
 
 double ImageSurface::toPixelX(float x) const {
-  return (double(x) - scale_.left) * image_.width() / scale_.width;
+  return (double(x) - scale_.left) * width_ / scale_.width;
 }
 
 double ImageSurface::toPixelY(float y) const {
-  return (double(y) - scale_.top) * image_.height() / scale_.height;
+  return (double(y) - scale_.top) * height_ / scale_.height;
 }
 
 void ImageSurface::DrawLine(float x1, float y1, float x2, float y2) {
@@ -45,7 +45,7 @@ void ImageSurface::DrawLine(float x1, float y1, float x2, float y2) {
   double majorEnd = steep ? by : bx;
   double from = std::min(majorStart, majorEnd);
   double to = std::max(majorStart, majorEnd);
-  const long width = image_.width(), height = image_.height();
+  const long width = width_, height = height_;
   const double majorLimit = double((steep ? height : width) - 1);
   const double minorLimit = double((steep ? width : height) - 1);
   from = std::max(from, 0.0);

@@ -38,6 +38,7 @@ class ImageSurface : public Surface {
   double toPixelY(float y) const;
 
   QImage image_;
+  int width_, height_;  // the image's, which never change
   Scale scale_;
   QRect dirty_;
   bool refreshRequested_ = false;

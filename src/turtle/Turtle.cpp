@@ -28,6 +28,24 @@ float toSevenDigits(float v) { return float(RoundToDigits(v, kSingleDigits)); }
 
 }  // namespace
 
+void Headings::Direction(float r, double& sine, double& cosine) {
+  auto compute = [&] {
+    double angle = (double(r) / 180.0) * kPi;
+    sine = std::sin(angle);
+    cosine = std::cos(angle);
+  };
+  if (!(r >= 0.0f && r < 360.0f) || r != float(int(r)) || std::signbit(r)) return compute();
+  std::size_t degree = std::size_t(r);
+  if (!known_[degree]) {
+    compute();
+    sines_[degree] = sine;
+    cosines_[degree] = cosine;
+    known_[degree] = true;
+  }
+  sine = sines_[degree];
+  cosine = cosines_[degree];
+}
+
 Key Pz_point(VariableStore& store, TurtleState& t, std::string_view argument) {
   std::string_view xOperand, yOperand;
   std::string copies[2];
@@ -60,7 +78,7 @@ Key Pz_pen(VariableStore& store, TurtleState& t, std::string_view argument) {
   return ToPen(value, t.pen) ? Key::none : Key::overflow;
 }
 
-Key Pz_run(VariableStore& store, Surface& surface, TurtleState& t, std::string_view argument) {
+Key Pz_run(VariableStore& store, Surface& surface, Headings& headings, TurtleState& t, std::string_view argument) {
   if (argument.empty()) return Key::syntax;
   float d = 0;
   if (double number = 0; ReadNumText(argument, number)) {
@@ -68,10 +86,10 @@ Key Pz_run(VariableStore& store, Surface& surface, TurtleState& t, std::string_v
   } else if (Key key = store.Hensu(argument, d); key != Key::none) {
     return key;
   }
-  double angle = (double(t.r) / 180.0) * kPi;
+  double sine = 0, cosine = 0;
+  headings.Direction(t.r, sine, cosine);
   float x = 0, y = 0;
-  if (!ToSingle(double(t.x) + double(d) * std::sin(angle), x) ||
-      !ToSingle(double(t.y) + double(d) * std::cos(angle), y))
+  if (!ToSingle(double(t.x) + double(d) * sine, x) || !ToSingle(double(t.y) + double(d) * cosine, y))
     return Key::overflow;
   if (t.pen > 0) surface.DrawLine(t.x, t.y, x, y);
   t.x = x;

@@ -1,6 +1,8 @@
 // The turtle's state and the commands that move, turn and lift it.
 #pragma once
 
+#include <array>
+#include <bitset>
 #include <cstdint>
 #include <string_view>
 
@@ -19,6 +21,18 @@ struct TurtleState {
   std::int16_t pen = 0;
 };
 
+// The sine and cosine of the heading in radians, as a move needs them. Whole
+// degrees from 0 to 359, which most programs turn by, are remembered once
+// worked out; the values are the same either way.
+class Headings {
+ public:
+  void Direction(float r, double& sine, double& cosine);
+
+ private:
+  std::array<double, 360> sines_{}, cosines_{};
+  std::bitset<360> known_;
+};
+
 // Each command evaluates its operands against the state and changes it only
 // when the whole statement succeeds. An empty operand is a syntax error; a
 // variable that was never declared is nodim; a value beyond its type is
@@ -32,6 +46,6 @@ Key Pz_rot(VariableStore& store, TurtleState& t, std::string_view argument);
 Key Pz_pen(VariableStore& store, TurtleState& t, std::string_view argument);
 // «run D»: moves D along the heading (a number or a variable; no relative
 // form), drawing when the pen is down, and refreshes the area.
-Key Pz_run(VariableStore& store, Surface& surface, TurtleState& t, std::string_view argument);
+Key Pz_run(VariableStore& store, Surface& surface, Headings& headings, TurtleState& t, std::string_view argument);
 
 }  // namespace pz

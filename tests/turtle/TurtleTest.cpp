@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "turtle/Turtle.h"
 
 #include "support/TestSupport.h"
 
@@ -9,6 +13,24 @@ namespace pz {
 namespace {
 
 using test::Bench;
+
+// Remembered directions are bit for bit the ones worked out afresh, for
+// whole degrees and for every other heading.
+TEST(Headings, GiveTheDirectionOfTheHeadingEveryTime) {
+  std::vector<float> headings{0.5f, 359.99f, 360.0f, 720.0f, -90.0f, -0.0f, 1e30f, 45.000004f};
+  for (int degree = 0; degree < 360; ++degree) headings.push_back(float(degree));
+  Headings remembered;
+  for (int round = 0; round < 2; ++round) {
+    for (float r : headings) {
+      double angle = (double(r) / 180.0) * 3.1415926;
+      double sine = 0, cosine = 0;
+      remembered.Direction(r, sine, cosine);
+      double wantSine = std::sin(angle), wantCosine = std::cos(angle);
+      EXPECT_EQ(std::memcmp(&sine, &wantSine, sizeof sine), 0) << r;
+      EXPECT_EQ(std::memcmp(&cosine, &wantCosine, sizeof cosine), 0) << r;
+    }
+  }
+}
 
 TEST(Run, MovesAlongTheHeading) {
   struct Case { const char* heading; const char* x; const char* y; } cases[] = {
