@@ -2,6 +2,8 @@
 
 #include "core/Divide.h"
 
+#include <algorithm>
+
 namespace pz {
 namespace {
 
@@ -30,45 +32,74 @@ Key Interpreter::Start(const std::string& path, std::string_view name) {
   return Key::none;
 }
 
-bool Interpreter::Pending() {
-  if (!program_) return false;
-  if (next_) return true;
+bool Interpreter::findNext(FoundStatement& found) {
   for (;;) {
     std::size_t line = program_->Position().line;
     std::optional<std::string_view> item = program_->Next();
-    if (!item) {
-      Stop();
-      return false;
-    }
+    if (!item) return false;
     if (isCommentOrLabel(*item)) continue;
-    next_ = item;
-    nextLine_ = line;
+    found.item = *item;
+    found.line = line;
+    found.after = program_->Position();
+    found.used = DivideInPlace(*item, found.command, found.argument);
+    if (!found.used) {  // a tab or doubled blanks: the split needs copies
+      command_.clear();
+      argument_.clear();
+      Divide(*item, command_, argument_);
+      found.command = command_;
+      found.argument = argument_;
+    }
     return true;
   }
+}
+
+void Interpreter::take(const FoundStatement& found) {
+  next_ = found.item;
+  nextLine_ = found.line;
+  nextCommand_ = found.command;
+  nextArgument_ = found.argument;
+}
+
+bool Interpreter::Pending() {
+  if (!program_) return false;
+  if (next_) return true;
+  Cursor from = program_->Position();
+  bool again = from.pos < farthest_;
+  if (again) {
+    if (const FoundStatement* known = cache_.Find(from)) {
+      program_->MoveTo(known->after);
+      take(*known);
+      return true;
+    }
+  }
+  FoundStatement found;
+  found.from = from;
+  if (!findNext(found)) {
+    Stop();
+    return false;
+  }
+  farthest_ = std::max(farthest_, found.after.pos);
+  if (again && found.used) cache_.Remember(found);
+  take(found);
+  return true;
 }
 
 Key Interpreter::Step() {
   if (!Pending()) return Key::none;
   std::string_view item = *next_;
   next_.reset();
-  std::string_view command, argument;
-  if (!DivideInPlace(item, command, argument)) {
-    command_.clear();
-    argument_.clear();
-    Divide(item, command_, argument_);
-    command = command_;
-    argument = argument_;
-  }
   panel_.SetText(Field::display, item);
   ++steps_;
   line_ = nextLine_;
-  Key key = SelCom(panel_, machine_, command, argument);
+  Key key = SelCom(panel_, machine_, nextCommand_, nextArgument_);
   if (key != Key::none) Stop();
   return key;
 }
 
 void Interpreter::Stop() {
   next_.reset();
+  cache_.Clear();
+  farthest_ = 0;
   machine_.program = nullptr;
   program_.reset();
 }

@@ -11,6 +11,7 @@
 #include "core/Key.h"
 #include "core/Panel.h"
 #include "core/Program.h"
+#include "core/StatementCache.h"
 
 namespace pz {
 
@@ -53,8 +54,16 @@ class Interpreter {
   Panel& panel_;
   Machine machine_;
   std::optional<Program> program_;
+  // Reads on from the read position to the next statement and splits it;
+  // false at the end of the file.
+  bool findNext(FoundStatement& found);
+  void take(const FoundStatement& found);
+
   std::optional<std::string_view> next_;  // the statement Pending() found
   std::size_t nextLine_ = 0;
+  std::string_view nextCommand_, nextArgument_;
+  StatementCache cache_;
+  std::size_t farthest_ = 0;  // the farthest read position of the run: places before it are read again
   std::string name_;
   std::string command_, argument_;
   long steps_ = 0;

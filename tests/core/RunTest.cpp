@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 #include "support/TestSupport.h"
 
@@ -52,6 +54,32 @@ TEST(Run, StopsAtTheFirstFailureWhichStaysOnDisplay) {
   EXPECT_EQ(b.Run("run 1\nRun 10\nrun 2"), Key::nocom);
   EXPECT_EQ(b.Field(Field::display), "Run 10");
   EXPECT_EQ(b.interpreter.Line(), 2u);
+}
+
+// The loop's statements, with the comments, labels, quoted and comma items
+// and tabs among them, come the same on every turn as on the first.
+TEST(Run, ALoopReadsTheSameStatementsOnEveryTurn) {
+  Bench b;
+  std::string path = b.folder.Write("loop.txt",
+                                    "dim n\npen 1\n:top\n' a comment in the loop\nlet n = n + 1, run 10\n"
+                                    "  \"rot ++90\"  , :skip\nlet n =\tn + 0\nrot  ++0\nif n = 4 then :done\n"
+                                    "goto :top\n:done\nrun 1\n");
+  ASSERT_EQ(b.interpreter.Start(path, "loop.txt"), Key::none);
+  std::vector<std::pair<std::string, std::size_t>> steps;
+  while (b.interpreter.Pending()) {
+    ASSERT_EQ(b.interpreter.Step(), Key::none) << b.Field(Field::display);
+    steps.emplace_back(b.Field(Field::display), b.interpreter.Line());
+  }
+  std::vector<std::pair<std::string, std::size_t>> turn = {
+      {"let n = n + 1", 5}, {"run 10", 5}, {"rot ++90", 6}, {"let n =\tn + 0", 7},
+      {"rot  ++0", 8},      {"if n = 4 then :done", 9},     {"goto :top", 10},
+  };
+  ASSERT_EQ(steps.size(), 2 + 4 * turn.size());
+  EXPECT_EQ(steps[0], std::make_pair(std::string("dim n"), std::size_t(1)));
+  for (std::size_t i = 0; i + 1 < 4 * turn.size(); ++i) EXPECT_EQ(steps[2 + i], turn[i % turn.size()]) << i;
+  EXPECT_EQ(steps.back(), std::make_pair(std::string("run 1"), std::size_t(12)));
+  EXPECT_EQ(b.Store(), "\"n\",\"     4.00\"\r\n");
+  EXPECT_EQ(b.surface.Lines().size(), 5u);
 }
 
 TEST(Run, EveryRunStartsFreshButDrawsOverTheLast) {
