@@ -142,10 +142,16 @@ void writeState(Panel& panel, Machine& m) {
 
 }  // namespace
 
+Command FindCommand(std::string_view word) { return Command{find(word)}; }
+
 Key SelCom(Panel& panel, Machine& machine, std::string_view command, std::string_view argument) {
+  return SelCom(panel, machine, FindCommand(command), argument);
+}
+
+Key SelCom(Panel& panel, Machine& machine, Command command, std::string_view argument) {
   TurtleState start;
   if (!readState(panel, machine, start)) return Key::overflow;
-  Handler handler = find(command);
+  Handler handler = command.handler;
   machine.turtle = start;
   Key key = handler != nullptr ? handler(machine, argument) : Key::nocom;
   if (key != Key::none && key != Key::end) machine.turtle = start;

@@ -50,6 +50,14 @@ struct Machine {
 // left as it stands.
 Key SelCom(Panel& panel, Machine& machine, std::string_view command, std::string_view argument);
 
+// A command word looked up in the keyword table once, for a statement that
+// runs many times: SelCom with it does what SelCom with the word does.
+struct Command {
+  Key (*handler)(Machine&, std::string_view) = nullptr;  // null: no such command
+};
+Command FindCommand(std::string_view word);
+Key SelCom(Panel& panel, Machine& machine, Command command, std::string_view argument);
+
 // The words that cannot be declared as variables: every command word and "then".
 bool IsReservedWord(std::string_view word);
 

@@ -49,6 +49,7 @@ bool Interpreter::findNext(FoundStatement& found) {
       found.command = command_;
       found.argument = argument_;
     }
+    found.handler = FindCommand(found.command);
     return true;
   }
 }
@@ -56,7 +57,7 @@ bool Interpreter::findNext(FoundStatement& found) {
 void Interpreter::take(const FoundStatement& found) {
   next_ = found.item;
   nextLine_ = found.line;
-  nextCommand_ = found.command;
+  nextCommand_ = found.handler;
   nextArgument_ = found.argument;
 }
 

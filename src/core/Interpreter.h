@@ -61,7 +61,8 @@ class Interpreter {
 
   std::optional<std::string_view> next_;  // the statement Pending() found
   std::size_t nextLine_ = 0;
-  std::string_view nextCommand_, nextArgument_;
+  std::string_view nextArgument_;
+  Command nextCommand_;
   StatementCache cache_;
   std::size_t farthest_ = 0;  // the farthest read position of the run: places before it are read again
   std::string name_;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Dispatch.h"
 #include "core/Program.h"
 
 namespace pz {
@@ -20,6 +21,7 @@ struct FoundStatement {
   std::size_t line = 0;           // the line on which it begins
   Cursor after;                   // the read position after it
   std::string_view command, argument;  // its split, pointing into `item`
+  Command handler;                     // what the command word names
 };
 
 // A fixed number of remembered statements, each place of the text in one

@@ -287,6 +287,19 @@ bool IsNumText(std::string_view text) {
 }
 
 bool ReadNumText(std::string_view text, double& value) {
+  if (!text.empty() && text.size() <= 15) {  // the common operand: digits alone
+    std::uint64_t m = 0;
+    std::size_t i = 0;
+    for (; i < text.size(); ++i) {
+      unsigned digit = unsigned(static_cast<unsigned char>(text[i])) - '0';
+      if (digit > 9) break;
+      m = m * 10 + digit;
+    }
+    if (i == text.size()) {
+      value = double(m);
+      return true;
+    }
+  }
   QuickNumber quick = quickNumber(text);
   if (!quick.ok) {
     if (!IsNumText(text)) return false;
@@ -309,12 +322,17 @@ double sevenDigitValue(std::uint32_t digits, int k) {
   return power < 0 ? double(digits) / kPowersOfTen[-power] : double(digits) * kPowersOfTen[power];
 }
 
-// Whether NumStr with 15 digits gives back `value` unchanged: a whole number
-// of hundredths below 1e13 (more exactly, n / 100 with n below 1e15) is the
-// double nearest a decimal of at most 15 digits, which that text holds.
-bool keepsFifteenDigits(double value) {
-  double scaled = value * 100;
-  return std::fabs(scaled) < 1e15 && scaled == std::nearbyint(scaled) && scaled / 100 == value;
+// Whether |value| is the double nearest n / 100 for a whole n below 1e15.
+// Its decimal form at fifteen digits is then n / 100 exactly: a double lies
+// closer to that decimal than half a unit of its fifteenth digit. So NumStr
+// with 15 digits gives the value back, and "#0.00" needs no rounding.
+bool nearestHundredths(double value, std::uint64_t& n) {
+  double scaled = std::fabs(value) * 100;
+  if (!(scaled < 1e15)) return false;
+  double whole = roundHalfEven(scaled);
+  if (whole != scaled || whole / 100 != std::fabs(value)) return false;
+  n = std::uint64_t(whole);
+  return true;
 }
 
 double RoundToDigits(double value, int digits) {
@@ -325,7 +343,8 @@ double RoundToDigits(double value, int digits) {
     double read = sevenDigitValue(seven, k);
     return value < 0 ? -read : read;
   }
-  if (digits == kDoubleDigits && keepsFifteenDigits(value)) return value;
+  std::uint64_t hundredths = 0;
+  if (digits == kDoubleDigits && nearestHundredths(value, hundredths)) return value;
   std::string text;
   AppendNumStr(text, value, digits);
   return NumVal(text);
@@ -384,22 +403,28 @@ double FormatSingle(float value, NumberText& text) {
   return NumVal(out);
 }
 
-// "#0.00" of a value that is a whole number of hundredths below 1e13, such
-// as 5 or 1234.5: its decimal form is exact at any precision, so nothing
-// needs rounding. False for other values.
+namespace {
+
+// "#0.00" of a value that is the double nearest a whole number of
+// hundredths below 1e13, such as 5, 1234.5 or 0.1: nothing needs rounding.
+// False for other values.
 bool appendExactHundredths(std::string& out, double value) {
-  double scaled = value * 100;
-  if (!(std::fabs(scaled) < 1e15) || scaled != std::nearbyint(scaled) || std::fma(value, 100, -scaled) != 0)
-    return false;
-  std::uint64_t n = std::uint64_t(std::fabs(scaled));
+  std::uint64_t n = 0;
+  if (!nearestHundredths(value, n)) return false;
   char buf[32];
   char* end = buf + sizeof buf;
-  char* p = digitsBefore(end, n % 100, 2);
-  *--p = '.';
-  p = digitsBefore(p, n / 100, 1);
-  if (value < 0 && n != 0) *--p = '-';
+  char* p = hundredthsBefore(end, value < 0, n);
   out.append(p, std::size_t(end - p));
   return true;
+}
+
+}  // namespace
+
+double AppendFormatNumRead(std::string& out, double value, int digits) {
+  if (digits == kDoubleDigits && value != 0 && appendExactHundredths(out, value)) return value;
+  std::size_t begin = out.size();
+  AppendFormatNum(out, value, digits);
+  return NumVal(std::string_view(out).substr(begin));
 }
 
 void AppendFormatNum(std::string& out, double value, int digits) {

@@ -48,6 +48,9 @@ double RoundToDigits(double value, int digits);
 std::string FormatNum(double value, int digits);
 inline std::string FormatNum(float value) { return FormatNum(value, kSingleDigits); }
 void AppendFormatNum(std::string& out, double value, int digits);
+// AppendFormatNum that also returns what the appended text reads as (NumVal
+// of it), mostly without reading it.
+double AppendFormatNumRead(std::string& out, double value, int digits);
 
 // A short number text made without allocating: room for "#0.00" of any
 // single and for NumStr of any value.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,11 +92,32 @@ Key VariableStore::findRecord(std::string_view name, StoreRecord& record) {
   return ParseRecord(d, pos, record) ? Key::none : Key::fumei;
 }
 
+bool VariableStore::valueOf(std::string_view slot, float& value) {
+  for (const KnownValue& k : known_) {
+    if (k.used && slot.size() == kValueWidth && std::memcmp(k.text.data(), slot.data(), kValueWidth) == 0) {
+      value = k.value;
+      return true;
+    }
+  }
+  if (!ToSingle(NumVal(slot), value)) return false;
+  rememberValue(slot, value);
+  return true;
+}
+
+void VariableStore::rememberValue(std::string_view slot, float value) {
+  if (slot.size() != kValueWidth) return;
+  KnownValue& k = known_[nextKnown_];
+  nextKnown_ = (nextKnown_ + 1) % known_.size();
+  std::memcpy(k.text.data(), slot.data(), kValueWidth);
+  k.value = value;
+  k.used = true;
+}
+
 Key VariableStore::Hensu(std::string_view name, float& value) {
   StoreRecord record;
   Key key = findRecord(name, record);
   if (key != Key::none) return key;
-  return ToSingle(NumVal(record.value), value) ? Key::none : Key::fumei;
+  return valueOf(record.value, value) ? Key::none : Key::fumei;
 }
 
 Key VariableStore::FindSlot(std::string_view name, Slot& slot) {
@@ -112,7 +134,7 @@ Key VariableStore::WriteSlot(const Slot& slot, std::string_view value) { return 
 Key VariableStore::WriteSlot(const Slot& slot, double number) {
   if (!std::isfinite(number)) return Key::overflow;
   std::string text;
-  AppendFormatNum(text, number, kDoubleDigits);
+  double read = AppendFormatNumRead(text, number, kDoubleDigits);
   if (text.size() > slot.oldText.size()) return Key::overflow;
   std::string item(slot.oldText.size() - text.size() + 1, ' ');
   item[0] = '"';
@@ -120,7 +142,10 @@ Key VariableStore::WriteSlot(const Slot& slot, double number) {
   item.append("\"\r\n");
   Fd fd(::openat(folderFd_, fileName_.c_str(), O_WRONLY | O_CLOEXEC));
   if (!fd.ok()) return Key::fumei;
-  return writeAllAt(fd.get(), item, off_t(slot.position - 1)) ? Key::none : Key::fumei;
+  if (!writeAllAt(fd.get(), item, off_t(slot.position - 1))) return Key::fumei;
+  float value = 0;
+  if (ToSingle(read, value)) rememberValue(std::string_view(item).substr(1, slot.oldText.size()), value);
+  return Key::none;
 }
 
 Key VariableStore::Contains(std::string_view text) {

@@ -3,6 +3,7 @@
 // operations, so the file is at every moment the whole truth.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -63,12 +64,24 @@ class VariableStore {
   bool readAll();  // into buffer_; false when the store cannot be read
   std::string_view data() const { return {buffer_.data(), used_}; }
   Key findRecord(std::string_view name, StoreRecord& record);
+  // The number a value slot's nine characters read as; false beyond the
+  // single range. Texts met lately are remembered: reading a text always
+  // gives the same number, and the text just written is the one read next.
+  bool valueOf(std::string_view slot, float& value);
+  void rememberValue(std::string_view slot, float value);
 
   std::string folder_;
   std::string fileName_;
   int folderFd_ = -1;
   std::string buffer_;
   std::size_t used_ = 0;
+  struct KnownValue {
+    std::array<char, kValueWidth> text{};
+    float value = 0;
+    bool used = false;
+  };
+  std::array<KnownValue, 4> known_{};
+  std::size_t nextKnown_ = 0;
 };
 
 }  // namespace pz

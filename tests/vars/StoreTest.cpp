@@ -47,6 +47,28 @@ TEST(Store, AChangeOverwritesItsSlotInPlace) {
   EXPECT_EQ(after.substr(17), before.substr(17));  // the record of y is untouched
 }
 
+// Every lookup reads the file: a value changed behind the store's back, or
+// many values in turn, read as what the file says.
+TEST(Store, LookupsReadWhatTheFileSaysNow) {
+  Store s;
+  Pz_dim(s.store, "x");
+  Slot x;
+  ASSERT_EQ(s.store.FindSlot("x", x), Key::none);
+  for (double v : {5.0, -15.5, 999999.99, 0.25, 5.0, 7.0, 123.45}) {
+    ASSERT_EQ(s.store.WriteSlot(x, v), Key::none);
+    float read = 0;
+    ASSERT_EQ(s.store.Hensu("x", read), Key::none);
+    EXPECT_EQ(read, float(v)) << v;
+  }
+  s.folder.Write("PzTemp.txt", "\"x\",\"    -2.50\"\r\n");
+  float read = 0;
+  ASSERT_EQ(s.store.Hensu("x", read), Key::none);
+  EXPECT_EQ(read, -2.5f);
+  s.folder.Write("PzTemp.txt", "\"x\",\"   123.45\"\r\n");
+  ASSERT_EQ(s.store.Hensu("x", read), Key::none);
+  EXPECT_EQ(read, 123.45f);
+}
+
 TEST(Store, WriteSlotFitsNineCharactersOrChangesNothing) {
   struct Case { const char* value; Key key; const char* slot; } cases[] = {
       {"5", Key::none, "     5.00"},          {"-15.5", Key::none, "   -15.50"},
