@@ -121,8 +121,8 @@ void writeState(Panel& panel, Machine& m) {
   auto twoDecimals = [](float v, NumberText& text) { return FormatSingle(v, text); };
   auto whole = [](float v, NumberText& text) {
     std::string digits = NumStr(v);
-    text.size = digits.size();
-    digits.copy(text.chars, text.size);
+    text.begin = 0;
+    text.size = digits.copy(text.chars, sizeof text.chars);
     return double(v);
   };
   const TurtleState& t = m.turtle;

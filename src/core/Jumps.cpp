@@ -1,6 +1,8 @@
 #include "core/Jumps.h"
 
+#include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "core/Divide.h"
@@ -27,15 +29,48 @@ Key operandValue(VariableStore& store, std::string_view operand, double& value) 
 
 // Splits a text that Divide has already shortened (no tab, no blank at the
 // start, no two blanks in a row) at its first blank: what Divide would do
-// with it, without copying.
+// with it, without copying. The words are short, so a plain loop finds it.
 void splitShortened(std::string_view text, std::string_view& head, std::string_view& rest) {
-  std::size_t blank = text.find(' ');
+  std::size_t blank = 0;
+  while (blank < text.size() && text[blank] != ' ') ++blank;
   head = text.substr(0, blank);
-  rest = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
+  rest = blank < text.size() ? text.substr(blank + 1) : std::string_view();
 }
 
 bool isShortened(std::string_view text) {
   return (text.empty() || text[0] != ' ') && text.find("  ") == std::string_view::npos;
+}
+
+// The words of «if A = B then TARGET» that matter: A, B and the target, as
+// Divide makes them, word by word. `copies` holds them where tabs or doubled
+// blanks make Divide copy.
+struct IfWords {
+  std::string_view a, b, target;
+  std::optional<std::array<std::string, 8>> copies;  // made only when needed
+};
+
+void splitIf(std::string_view argument, IfWords& w) {
+  std::string_view rest1, word2, rest2, rest3, word4;
+  if (DivideInPlace(argument, w.a, rest1)) {  // rest1 is shortened already
+    splitShortened(rest1, word2, rest2);
+    splitShortened(rest2, w.b, rest3);
+    splitShortened(rest3, word4, w.target);
+    return;
+  }
+  std::array<std::string, 8>& c = w.copies.emplace();
+  Divide(argument, c[0], c[1]);
+  w.a = c[0];
+  if (isShortened(c[1])) {
+    splitShortened(c[1], word2, rest2);
+    splitShortened(rest2, w.b, rest3);
+    splitShortened(rest3, word4, w.target);
+    return;
+  }
+  Divide(c[1], c[2], c[3]);
+  Divide(c[3], c[4], c[5]);
+  Divide(c[5], c[6], c[7]);
+  w.b = c[4];
+  w.target = c[7];
 }
 
 }  // namespace
@@ -49,31 +84,13 @@ Key Pz_goto(Machine& m, std::string_view argument) {
 }
 
 Key Pz_if(Machine& m, std::string_view argument) {
-  std::string_view word1, rest1;
-  std::string copies[2];
-  if (!DivideInPlace(argument, word1, rest1)) {
-    Divide(argument, copies[0], copies[1]);
-    word1 = copies[0];
-    rest1 = copies[1];
-  }
-  std::string_view word2, rest2, word3, rest3, word4, target;
-  std::string split[6];  // only where tabs left a rest that Divide shortens again
-  if (isShortened(rest1)) {
-    splitShortened(rest1, word2, rest2);
-    splitShortened(rest2, word3, rest3);
-    splitShortened(rest3, word4, target);
-  } else {
-    Divide(rest1, split[0], split[1]);
-    Divide(split[1], split[2], split[3]);
-    Divide(split[3], split[4], split[5]);
-    word3 = split[2];
-    target = split[5];
-  }
+  IfWords w;
+  splitIf(argument, w);
   double a = 0, b = 0;
-  if (Key key = operandValue(m.store, word1, a); key != Key::none) return key;
-  if (Key key = operandValue(m.store, word3, b); key != Key::none) return key;
+  if (Key key = operandValue(m.store, w.a, a); key != Key::none) return key;
+  if (Key key = operandValue(m.store, w.b, b); key != Key::none) return key;
   if (a != b) return Key::none;
-  return jumpTo(m.program, target);
+  return jumpTo(m.program, w.target);
 }
 
 }  // namespace pz

@@ -134,11 +134,13 @@ bool sevenDigits(double a, std::uint32_t& digits, int& k) {
 
 // Writes the decimal digits of n, at least `minWidth` of them, so that they
 // end just before `end`; returns where they begin.
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 char* digitsBefore(char* end, std::uint64_t n, int minWidth) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
+  const char* kPairs = kDigitPairs;
   char* p = end;
   while (n >= 100) {
     std::size_t pair = std::size_t(n % 100) * 2;
@@ -166,8 +168,11 @@ std::uint64_t sevenDigitHundredths(std::uint32_t digits, int k) {
 // Writes "#0.00" of n hundredths so that it ends just before `end`; returns
 // where it begins.
 char* hundredthsBefore(char* end, bool negative, std::uint64_t n) {
-  char* p = digitsBefore(end, n % 100, 2);
-  *--p = '.';
+  char* p = end - 3;
+  std::size_t cents = std::size_t(n % 100) * 2;
+  p[0] = '.';
+  p[1] = kDigitPairs[cents];
+  p[2] = kDigitPairs[cents + 1];
   p = digitsBefore(p, n / 100, 1);
   if (negative && n != 0) *--p = '-';
   return p;
@@ -337,6 +342,8 @@ bool nearestHundredths(double value, std::uint64_t& n) {
 
 double RoundToDigits(double value, int digits) {
   if (value == 0) return 0;
+  // A whole number of at most `digits` digits is written exactly.
+  if (std::fabs(value) < kPowersOfTen[digits] && value == double(std::int64_t(value))) return value;
   std::uint32_t seven = 0;
   int k = 0;
   if (digits == kSingleDigits && sevenDigits(std::fabs(value), seven, k)) {
@@ -391,15 +398,15 @@ double FormatSingle(float value, NumberText& text) {
     std::uint64_t n = sevenDigitHundredths(seven, k);
     char* end = text.chars + sizeof text.chars;
     char* p = hundredthsBefore(end, value < 0, n);
+    text.begin = std::size_t(p - text.chars);
     text.size = std::size_t(end - p);
-    std::memmove(text.chars, p, text.size);
     double read = double(n) / 100;
     return value < 0 && n != 0 ? -read : read;
   }
   std::string out;
   AppendFormatNum(out, value, kSingleDigits);
-  text.size = std::min(out.size(), sizeof text.chars);
-  std::memcpy(text.chars, out.data(), text.size);
+  text.begin = 0;
+  text.size = out.copy(text.chars, sizeof text.chars);
   return NumVal(out);
 }
 

@@ -56,8 +56,8 @@ double AppendFormatNumRead(std::string& out, double value, int digits);
 // single and for NumStr of any value.
 struct NumberText {
   char chars[64];
-  std::size_t size = 0;
-  std::string_view View() const { return {chars, size}; }
+  std::size_t begin = 0, size = 0;  // the text is chars[begin, begin + size)
+  std::string_view View() const { return {chars + begin, size}; }
 };
 
 // "#0.00" of a single-precision value (FormatNum), returning what the text

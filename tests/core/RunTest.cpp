@@ -158,6 +158,8 @@ TEST(Jumps, LandAfterTheFirstMatchingItem) {
       {"dim n\nif 3 = 3 then :x\nlet n = 1\n:x", Key::none, 0.00},
       {"dim n\nif 3 = \t 3 then :x\nlet n = 1\n:x", Key::none, 0.00},  // a tab leaves two blanks
       {"dim n\nif 3 = \t 4 then :x\nlet n = 1\n:x", Key::none, 1.00},
+      {"dim n\nif 3 \t = \t 3 then \t :x\nlet n = 1\n:x", Key::none, 0.00},  // tabs among the words
+      {"dim n\nif 3 \t = \t 3 then :x\nlet n = 1\n:x", Key::none, 0.00},
       {"dim n\nif 3 = 4 then :x\nlet n = 1\n:x", Key::none, 1.00},
       {"dim n\nlet n = .1\nif n = 0.1 then :x\nlet n = 1\n:x", Key::none, 0.10},
       {"dim n\nif ++3 = 3 then :x\nlet n = 1\n:x", Key::none, 0.00},  // relative counts from 0
