@@ -1,5 +1,7 @@
 #include "vars/StoreFormat.h"
 
+#include "core/Bytes.h"
+
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -20,7 +22,9 @@ bool ParseRecord(std::string_view data, std::size_t& pos, StoreRecord& record) {
   if (end > data.size()) return false;
   std::string_view tail = data.substr(valueBegin + kValueWidth, 3);
   if (data[q + 1] != ',' || data[q + 2] != '"' || tail != "\"\r\n") return false;
-  if (data.substr(valueBegin, kValueWidth).find('"') != std::string_view::npos) return false;
+  static_assert(kValueWidth == 9, "a value is one word and one byte");
+  const char* value = data.data() + valueBegin;
+  if (BytesEqual(LoadWord(value), '"') != 0 || value[8] == '"') return false;
   record.name = data.substr(pos + 1, q - pos - 1);
   record.value = data.substr(valueBegin, kValueWidth);
   record.slot = q + 3;  // 0-based offset of the opening quote is q + 2

@@ -187,6 +187,9 @@ TEST(StoreFormat, WellFormedStores) {
   EXPECT_FALSE(IsWellFormedStore("\"x\",\"00000.00\"\r\n"));                         // eight characters
   EXPECT_FALSE(IsWellFormedStore("\"x\",\"000000.00\"\n"));
   EXPECT_FALSE(IsWellFormedStore("\"x\",\"000000.00\"\r\n\""));
+  EXPECT_FALSE(IsWellFormedStore("\"x\",\"0000\"0.00\"\r\n"));                        // a quote inside the value
+  EXPECT_FALSE(IsWellFormedStore("\"x\",\"00000000\"\"\r\n"));
+  EXPECT_TRUE(IsWellFormedStore("\"x\",\"-12345.67\"\r\n"));
 }
 
 }  // namespace
