@@ -80,15 +80,13 @@ bool writesAsMemo(const FieldMemo& memo, float value) {
   return std::fabs(value) < 1e5f && value == float(memo.value);
 }
 
-// Writes `value` into the field with `format`, unless the field still shows
-// the text that this value writes as.
-template <typename Format>
-void writeField(Panel& panel, FieldMemo& memo, Field field, float value, Format format) {
+// Writes `value` into the field with `write`, which returns what the text
+// reads as, unless the field still shows the text that this value writes as.
+template <typename Write>
+void writeField(Panel& panel, FieldMemo& memo, Field field, float value, Write write) {
   if (writesAsMemo(memo, value) && panel.Version(field) == memo.version) return;
-  NumberText text;
   memo = FieldMemo{};
-  memo.value = format(value, text);
-  panel.SetText(field, text.View());
+  memo.value = write(panel, field, value);
   memo.source = value;
   memo.written = true;
   memo.version = panel.Version(field);
@@ -118,11 +116,12 @@ bool readState(const Panel& panel, Machine& m, TurtleState& t) {
 // Writes x, y and r with "#0.00" and the pen with NumStr, remembering what
 // each text reads as; a field that already shows its value's text is left.
 void writeState(Panel& panel, Machine& m) {
-  auto twoDecimals = [](float v, NumberText& text) { return FormatSingle(v, text); };
-  auto whole = [](float v, NumberText& text) {
-    std::string digits = NumStr(v);
-    text.begin = 0;
-    text.size = digits.copy(text.chars, sizeof text.chars);
+  auto twoDecimals = [](Panel& p, Field f, float v) {
+    p.SetTwoDecimals(f, v);
+    return ReadTwoDecimals(v);
+  };
+  auto whole = [](Panel& p, Field f, float v) {
+    p.SetText(f, NumStr(v));
     return double(v);
   };
   const TurtleState& t = m.turtle;

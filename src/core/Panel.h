@@ -4,8 +4,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+
+#include "core/Text.h"
 
 namespace pz {
 
@@ -17,6 +20,14 @@ class Panel {
   virtual ~Panel() = default;
   virtual const std::string& Text(Field field) const = 0;
   virtual void SetText(Field field, std::string_view text) = 0;
+  // Sets the field to "#0.00" of `value` (FormatSingle). A panel may make the
+  // text only when it is asked for it: a run changes x and y far more often
+  // than anybody looks.
+  virtual void SetTwoDecimals(Field field, float value) {
+    NumberText text;
+    FormatSingle(value, text);
+    SetText(field, text.View());
+  }
   // A number that changes whenever the field's text changes, so a reader can
   // tell that a text is still the one it saw without comparing it.
   virtual std::uint64_t Version(Field field) const = 0;
@@ -26,25 +37,40 @@ class Panel {
 };
 
 // A panel of plain texts that remembers which of them changed, so that a host
-// can show them when it repaints.
+// can show them when it repaints. Two-decimal numbers become text when read.
 class TextPanel : public Panel {
  public:
   TextPanel() { texts_ = {"", "0.00", "0.00", "0.00", "0"}; }
 
-  const std::string& Text(Field field) const override { return texts_[index(field)]; }
+  const std::string& Text(Field field) const override {
+    std::size_t i = index(field);
+    if (pending_[i]) {
+      pending_[i] = false;
+      NumberText text;
+      FormatSingle(numbers_[i], text);
+      texts_[i].assign(text.View());
+    }
+    return texts_[i];
+  }
   void SetText(Field field, std::string_view text) override {
-    std::string& slot = texts_[index(field)];
-    if (slot == text) return;
-    bool inside = text.data() >= slot.data() && text.data() < slot.data() + slot.size();
+    std::size_t i = index(field);
+    std::string& slot = texts_[i];
+    if (!pending_[i] && slot == text) return;
+    pending_[i] = false;
+    bool inside = std::less_equal<>()(slot.data(), text.data()) && std::less<>()(text.data(), slot.data() + slot.size());
     if (inside) {
       slot.assign(text);
     } else {
       slot.clear();  // then append: cheaper than a general assignment
       slot.append(text);
     }
-    changed_[index(field)] = true;
-    ++versions_[index(field)];
-    if (field != Field::display) ++stateVersion_;
+    changed(i);
+  }
+  void SetTwoDecimals(Field field, float value) override {
+    std::size_t i = index(field);
+    numbers_[i] = value;
+    pending_[i] = true;
+    changed(i);
   }
   std::uint64_t Version(Field field) const override { return versions_[index(field)]; }
   std::uint64_t StateVersion() const override { return stateVersion_; }
@@ -58,7 +84,14 @@ class TextPanel : public Panel {
 
  private:
   static std::size_t index(Field f) { return static_cast<std::size_t>(f); }
-  std::array<std::string, kFieldCount> texts_;
+  void changed(std::size_t i) {
+    changed_[i] = true;
+    ++versions_[i];
+    if (i != index(Field::display)) ++stateVersion_;
+  }
+  mutable std::array<std::string, kFieldCount> texts_;
+  std::array<float, kFieldCount> numbers_{};       // the value of a field whose text is pending
+  mutable std::array<bool, kFieldCount> pending_{};
   std::array<bool, kFieldCount> changed_{};
   std::array<std::uint64_t, kFieldCount> versions_{};
   std::uint64_t stateVersion_ = 0;

@@ -410,6 +410,18 @@ double FormatSingle(float value, NumberText& text) {
   return NumVal(out);
 }
 
+double ReadTwoDecimals(float value) {
+  std::uint32_t seven = 0;
+  int k = 0;
+  if (!sevenDigits(std::fabs(double(value)), seven, k)) {
+    NumberText text;
+    return FormatSingle(value, text);
+  }
+  std::uint64_t n = sevenDigitHundredths(seven, k);
+  double read = double(n) / 100;
+  return value < 0 && n != 0 ? -read : read;
+}
+
 namespace {
 
 // "#0.00" of a value that is the double nearest a whole number of

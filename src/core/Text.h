@@ -63,6 +63,8 @@ struct NumberText {
 // "#0.00" of a single-precision value (FormatNum), returning what the text
 // reads as (NumVal of it) without reading it again.
 double FormatSingle(float value, NumberText& text);
+// What FormatSingle's text of `value` reads as, without making the text.
+double ReadTwoDecimals(float value);
 
 // Narrows a double to single precision. False when the value is not finite or
 // lies beyond the single range, which the language reports as an overflow.
