@@ -89,7 +89,7 @@ Key Interpreter::Step() {
   if (!Pending()) return Key::none;
   std::string_view item = *next_;
   next_.reset();
-  panel_.SetText(Field::display, item);
+  panel_.ShowStatement(item);
   ++steps_;
   line_ = nextLine_;
   Key key = SelCom(panel_, machine_, nextCommand_, nextArgument_);
@@ -98,6 +98,7 @@ Key Interpreter::Step() {
 }
 
 void Interpreter::Stop() {
+  panel_.KeepStatement();
   next_.reset();
   cache_.Clear();
   farthest_ = 0;

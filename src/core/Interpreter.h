@@ -21,6 +21,9 @@ namespace pz {
 class Interpreter {
  public:
   Interpreter(Panel& panel, Surface& surface, VariableStore& store);
+  ~Interpreter() { Stop(); }
+  Interpreter(const Interpreter&) = delete;
+  Interpreter& operator=(const Interpreter&) = delete;
 
   // Starts a run of the program file at `path`: empties the store, reads the
   // file whole and resets the state fields. `name` is the file name as the

@@ -28,6 +28,12 @@ class Panel {
     FormatSingle(value, text);
     SetText(field, text.View());
   }
+  // Shows the statement about to run in the command display. Its text stays
+  // as it is until the display is set again or KeepStatement() is called, so
+  // a panel may point at it rather than copy it.
+  virtual void ShowStatement(std::string_view statement) { SetText(Field::display, statement); }
+  // The statement's text is about to go: a panel that points at it copies it.
+  virtual void KeepStatement() {}
   // A number that changes whenever the field's text changes, so a reader can
   // tell that a text is still the one it saw without comparing it.
   virtual std::uint64_t Version(Field field) const = 0;
@@ -37,19 +43,23 @@ class Panel {
 };
 
 // A panel of plain texts that remembers which of them changed, so that a host
-// can show them when it repaints. Two-decimal numbers become text when read.
+// can show them when it repaints. Two-decimal numbers and the statement on
+// display become text when read.
 class TextPanel : public Panel {
  public:
   TextPanel() { texts_ = {"", "0.00", "0.00", "0.00", "0"}; }
 
   const std::string& Text(Field field) const override {
     std::size_t i = index(field);
-    if (pending_[i]) {
-      pending_[i] = false;
-      NumberText text;
-      FormatSingle(numbers_[i], text);
-      texts_[i].assign(text.View());
+    if (!pending_[i]) return texts_[i];
+    pending_[i] = false;
+    if (field == Field::display) {
+      texts_[i].assign(statement_);
+      return texts_[i];
     }
+    NumberText text;
+    FormatSingle(numbers_[i], text);
+    texts_[i].assign(text.View());
     return texts_[i];
   }
   void SetText(Field field, std::string_view text) override {
@@ -72,6 +82,13 @@ class TextPanel : public Panel {
     pending_[i] = true;
     changed(i);
   }
+  void ShowStatement(std::string_view statement) override {
+    std::size_t i = index(Field::display);
+    statement_ = statement;
+    pending_[i] = true;
+    changed(i);
+  }
+  void KeepStatement() override { Text(Field::display); }
   std::uint64_t Version(Field field) const override { return versions_[index(field)]; }
   std::uint64_t StateVersion() const override { return stateVersion_; }
 
@@ -90,7 +107,8 @@ class TextPanel : public Panel {
     if (i != index(Field::display)) ++stateVersion_;
   }
   mutable std::array<std::string, kFieldCount> texts_;
-  std::array<float, kFieldCount> numbers_{};       // the value of a field whose text is pending
+  std::array<float, kFieldCount> numbers_{};  // the value of a number field whose text is pending
+  std::string_view statement_;                // the display's text while it is pending
   mutable std::array<bool, kFieldCount> pending_{};
   std::array<bool, kFieldCount> changed_{};
   std::array<std::uint64_t, kFieldCount> versions_{};

@@ -2,6 +2,8 @@
 // and the versions and change marks a host and the dispatcher rely on.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "core/Panel.h"
 
 namespace pz {
@@ -38,6 +40,20 @@ TEST(TextPanel, TheLastSettingWins) {
   std::uint64_t state = p.StateVersion();
   p.SetText(Field::display, "run 1");
   EXPECT_EQ(p.StateVersion(), state);  // the display is no state field
+}
+
+TEST(TextPanel, KeepsAStatementOnDisplayOnceAsked) {
+  TextPanel p;
+  std::string program = "run 10\nrot 90";
+  p.TakeChanged(Field::display);
+  p.ShowStatement(std::string_view(program).substr(0, 6));
+  EXPECT_TRUE(p.TakeChanged(Field::display));
+  p.ShowStatement(std::string_view(program).substr(7));
+  p.KeepStatement();
+  program.assign(program.size(), 'x');  // the text it pointed at is gone
+  EXPECT_EQ(p.Text(Field::display), "rot 90");
+  p.SetText(Field::display, "rot 90");
+  EXPECT_EQ(p.Text(Field::display), "rot 90");
 }
 
 }  // namespace
