@@ -81,10 +81,9 @@ bool writesAsMemo(const FieldMemo& memo, float value) {
 }
 
 // Writes `value` into the field with `write`, which returns what the text
-// reads as, unless the field still shows the text that this value writes as.
+// reads as, and remembers it.
 template <typename Write>
 void writeField(Panel& panel, FieldMemo& memo, Field field, float value, Write write) {
-  if (writesAsMemo(memo, value) && panel.Version(field) == memo.version) return;
   memo = FieldMemo{};
   memo.value = write(panel, field, value);
   memo.source = value;
@@ -125,14 +124,19 @@ void writeState(Panel& panel, Machine& m) {
     return double(v);
   };
   const TurtleState& t = m.turtle;
+  // While the state version stands, every field still shows what was
+  // written into it, and a field whose value writes as that text is left.
   bool same = panel.StateVersion() == m.stateVersion;
   if (same && writesAsMemo(m.fields[0], t.x) && writesAsMemo(m.fields[1], t.y) &&
       writesAsMemo(m.fields[2], t.r) && writesAsMemo(m.fields[3], float(t.pen)))
     return;
-  writeField(panel, m.fields[0], Field::x, t.x, twoDecimals);
-  writeField(panel, m.fields[1], Field::y, t.y, twoDecimals);
-  writeField(panel, m.fields[2], Field::r, t.r, twoDecimals);
-  writeField(panel, m.fields[3], Field::pen, float(t.pen), whole);
+  auto shows = [&](std::size_t i, Field field, float value) {
+    return writesAsMemo(m.fields[i], value) && (same || panel.Version(field) == m.fields[i].version);
+  };
+  if (!shows(0, Field::x, t.x)) writeField(panel, m.fields[0], Field::x, t.x, twoDecimals);
+  if (!shows(1, Field::y, t.y)) writeField(panel, m.fields[1], Field::y, t.y, twoDecimals);
+  if (!shows(2, Field::r, t.r)) writeField(panel, m.fields[2], Field::r, t.r, twoDecimals);
+  if (!shows(3, Field::pen, float(t.pen))) writeField(panel, m.fields[3], Field::pen, float(t.pen), whole);
   const std::array<FieldMemo, 4>& f = m.fields;
   bool fits = f[0].fits && f[1].fits && f[2].fits && f[3].fits;
   m.shown = {float(f[0].state), float(f[1].state), float(f[2].state), std::int16_t(f[3].state)};

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/Bytes.h"
 #include "core/Text.h"
 #include "vars/StoreFormat.h"
 
@@ -93,10 +94,13 @@ Key VariableStore::findRecord(std::string_view name, StoreRecord& record) {
 }
 
 bool VariableStore::valueOf(std::string_view slot, float& value) {
-  for (const KnownValue& k : known_) {
-    if (k.used && slot.size() == kValueWidth && std::memcmp(k.text.data(), slot.data(), kValueWidth) == 0) {
-      value = k.value;
-      return true;
+  if (slot.size() == kValueWidth) {
+    std::uint64_t head = LoadWord(slot.data());
+    for (const KnownValue& k : known_) {
+      if (k.used && k.head == head && k.last == slot[8]) {
+        value = k.value;
+        return true;
+      }
     }
   }
   if (!ToSingle(NumVal(slot), value)) return false;
@@ -108,7 +112,8 @@ void VariableStore::rememberValue(std::string_view slot, float value) {
   if (slot.size() != kValueWidth) return;
   KnownValue& k = known_[nextKnown_];
   nextKnown_ = (nextKnown_ + 1) % known_.size();
-  std::memcpy(k.text.data(), slot.data(), kValueWidth);
+  k.head = LoadWord(slot.data());
+  k.last = slot[8];
   k.value = value;
   k.used = true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -75,8 +76,10 @@ class VariableStore {
   int folderFd_ = -1;
   std::string buffer_;
   std::size_t used_ = 0;
+  static_assert(kValueWidth == 9, "a value text is one word and one byte");
   struct KnownValue {
-    std::array<char, kValueWidth> text{};
+    std::uint64_t head = 0;  // the first eight characters
+    char last = 0;           // and the ninth
     float value = 0;
     bool used = false;
   };
