@@ -3,6 +3,7 @@
 #include "core/Bytes.h"
 
 #include <cerrno>
+#include <functional>
 #include <fcntl.h>
 #include <iconv.h>
 #include <sys/stat.h>
@@ -144,6 +145,18 @@ std::optional<Program> Program::Load(const std::string& path) {
 }
 
 JumpTarget Program::Find(std::string_view target) {
+  bool inText = !target.empty() && std::less_equal<>()(text_.data(), target.data()) &&
+                std::less_equal<>()(target.data() + target.size(), text_.data() + text_.size());
+  if (!inText) return lookUp(target);
+  std::size_t offset = std::size_t(target.data() - text_.data());
+  if (offset == lastOffset_ && target.size() == lastSize_) return lastFound_;
+  lastFound_ = lookUp(target);
+  lastOffset_ = offset;
+  lastSize_ = target.size();
+  return lastFound_;
+}
+
+JumpTarget Program::lookUp(std::string_view target) {
   auto known = targets_.find(target);
   if (known != targets_.end()) return known->second;
   JumpTarget result;

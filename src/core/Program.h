@@ -59,6 +59,8 @@ class Program {
   JumpTarget Find(std::string_view target);
 
  private:
+  JumpTarget lookUp(std::string_view target);
+
   std::string text_;
   Cursor read_;
   struct TextHash {
@@ -66,6 +68,10 @@ class Program {
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
   std::unordered_map<std::string, JumpTarget, TextHash, std::equal_to<>> targets_;
+  // The target looked up last, when it is a piece of the program's own text,
+  // which does not change: the same piece (offset and size) is the same target.
+  std::size_t lastOffset_ = 0, lastSize_ = 0;
+  JumpTarget lastFound_;
 };
 
 }  // namespace pz

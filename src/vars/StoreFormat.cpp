@@ -12,11 +12,10 @@
 
 namespace pz {
 
-bool ParseRecord(std::string_view data, std::size_t& pos, StoreRecord& record) {
-  if (pos >= data.size() || data[pos] != '"') return false;
-  const void* close = std::memchr(data.data() + pos + 1, '"', data.size() - pos - 1);
-  if (close == nullptr) return false;
-  std::size_t q = std::size_t(static_cast<const char*>(close) - data.data());
+namespace {
+
+// The rest of the record at `pos` whose name closes with the quote at `q`.
+bool parseFromNameEnd(std::string_view data, std::size_t& pos, std::size_t q, StoreRecord& record) {
   std::size_t valueBegin = q + 3;
   std::size_t end = valueBegin + kValueWidth + 3;
   if (end > data.size()) return false;
@@ -30,6 +29,22 @@ bool ParseRecord(std::string_view data, std::size_t& pos, StoreRecord& record) {
   record.slot = q + 3;  // 0-based offset of the opening quote is q + 2
   pos = end;
   return true;
+}
+
+}  // namespace
+
+bool ParseRecord(std::string_view data, std::size_t& pos, StoreRecord& record) {
+  if (pos >= data.size() || data[pos] != '"') return false;
+  const void* close = std::memchr(data.data() + pos + 1, '"', data.size() - pos - 1);
+  if (close == nullptr) return false;
+  return parseFromNameEnd(data, pos, std::size_t(static_cast<const char*>(close) - data.data()), record);
+}
+
+bool ParseNamedRecord(std::string_view data, std::size_t pos, std::string_view name, StoreRecord& record) {
+  bool plain = true;  // a name without quotes closes right after itself
+  for (char c : name) plain = plain && c != '"';
+  if (!plain) return ParseRecord(data, pos, record);
+  return parseFromNameEnd(data, pos, pos + 1 + name.size(), record);
 }
 
 namespace {

@@ -31,6 +31,9 @@ bool ParseRecord(std::string_view data, std::size_t& pos, StoreRecord& record);
 // only those places are looked at, so a value never matches a name.
 std::size_t FindRecord(std::string_view data, std::string_view name);
 
+// ParseRecord of the record that FindRecord found at `pos` for `name`.
+bool ParseNamedRecord(std::string_view data, std::size_t pos, std::string_view name, StoreRecord& record);
+
 // True when `data` is a sequence of well-formed records, each name once.
 bool IsWellFormedStore(std::string_view data);
 

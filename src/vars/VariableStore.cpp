@@ -90,7 +90,7 @@ Key VariableStore::findRecord(std::string_view name, StoreRecord& record) {
     return Key::fumei;
   std::size_t pos = FindRecord(d, name);
   if (pos == std::string_view::npos) return Key::nodim;
-  return ParseRecord(d, pos, record) ? Key::none : Key::fumei;
+  return ParseNamedRecord(d, pos, name, record) ? Key::none : Key::fumei;
 }
 
 bool VariableStore::valueOf(std::string_view slot, float& value) {

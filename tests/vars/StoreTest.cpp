@@ -69,6 +69,16 @@ TEST(Store, LookupsReadWhatTheFileSaysNow) {
   EXPECT_EQ(read, 123.45f);
 }
 
+// The record format has no way to quote a quote: a record whose name holds
+// one (written by something else; dim refuses such names) is no record.
+TEST(Store, ANameWithAQuoteIsNoRecord) {
+  Store s;
+  s.folder.Write("PzTemp.txt", "\"a\"b\",\"000000.00\"\r\n\"c\",\"     1.00\"\r\n");
+  float value = 0;
+  EXPECT_EQ(s.store.Hensu("a\"b", value), Key::fumei);
+  EXPECT_EQ(s.store.Hensu("c", value), Key::none);
+}
+
 TEST(Store, WriteSlotFitsNineCharactersOrChangesNothing) {
   struct Case { const char* value; Key key; const char* slot; } cases[] = {
       {"5", Key::none, "     5.00"},          {"-15.5", Key::none, "   -15.50"},
