@@ -92,6 +92,13 @@ void writeField(Panel& panel, FieldMemo& memo, Field field, float value, Write w
   narrow(memo, field);
 }
 
+// Whether two states hold the same bits: a value that writes as a text is
+// the same value, bit for bit.
+bool sameBits(const TurtleState& a, const TurtleState& b) {
+  return std::memcmp(&a.x, &b.x, sizeof a.x) == 0 && std::memcmp(&a.y, &b.y, sizeof a.y) == 0 &&
+         std::memcmp(&a.r, &b.r, sizeof a.r) == 0 && a.pen == b.pen;
+}
+
 // Reads the four state fields; the pen is rounded straight from its number.
 // False when one holds a value beyond its type. Fields that have not changed
 // since the dispatcher wrote them are not looked at.
@@ -109,6 +116,7 @@ bool readState(const Panel& panel, Machine& m, TurtleState& t) {
   t = {float(x.state), float(y.state), float(r.state), std::int16_t(pen.state)};
   m.shown = t;
   m.stateVersion = stateVersion;
+  m.writtenKnown = false;  // the fields show what somebody else wrote
   return true;
 }
 
@@ -127,6 +135,7 @@ void writeState(Panel& panel, Machine& m) {
   // While the state version stands, every field still shows what was
   // written into it, and a field whose value writes as that text is left.
   bool same = panel.StateVersion() == m.stateVersion;
+  if (same && m.writtenKnown && sameBits(t, m.written)) return;
   if (same && writesAsMemo(m.fields[0], t.x) && writesAsMemo(m.fields[1], t.y) &&
       writesAsMemo(m.fields[2], t.r) && writesAsMemo(m.fields[3], float(t.pen)))
     return;
@@ -141,6 +150,8 @@ void writeState(Panel& panel, Machine& m) {
   bool fits = f[0].fits && f[1].fits && f[2].fits && f[3].fits;
   m.shown = {float(f[0].state), float(f[1].state), float(f[2].state), std::int16_t(f[3].state)};
   m.stateVersion = fits ? panel.StateVersion() : ~std::uint64_t(0);
+  m.written = t;
+  m.writtenKnown = fits;
 }
 
 }  // namespace

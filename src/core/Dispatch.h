@@ -41,6 +41,10 @@ struct Machine {
   TurtleState shown;
   std::uint64_t stateVersion = ~std::uint64_t(0);
   Headings headings;
+  // The state whose texts the dispatcher made the four fields show, while
+  // `writtenKnown` and the state version stand.
+  TurtleState written;
+  bool writtenKnown = false;
 };
 
 // Reads the turtle state from the panel's fields, runs the handler that the

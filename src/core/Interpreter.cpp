@@ -14,7 +14,7 @@ bool isCommentOrLabel(std::string_view item) {
 }  // namespace
 
 Interpreter::Interpreter(Panel& panel, Surface& surface, VariableStore& store)
-    : panel_(panel), machine_{TurtleState{}, store, surface, nullptr, {}, TurtleState{}, ~std::uint64_t(0), Headings{}} {}
+    : panel_(panel), machine_{TurtleState{}, store, surface, nullptr, {}, TurtleState{}, ~std::uint64_t(0), Headings{}, TurtleState{}, false} {}
 
 Key Interpreter::Start(const std::string& path, std::string_view name) {
   Stop();

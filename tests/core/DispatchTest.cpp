@@ -76,6 +76,9 @@ TEST(SelCom, FieldsChangedBetweenStatementsAreReadAgain) {
   b.panel.SetText(Field::r, "90");
   b.Single("run 10");
   EXPECT_EQ(b.Field(Field::x), "10.00");
+  b.panel.SetText(Field::x, "10");  // the same value in another text
+  b.Single("");
+  EXPECT_EQ(b.Field(Field::x), "10.00");
   b.panel.SetText(Field::x, "5");
   b.Single("");
   EXPECT_EQ(b.Field(Field::x), "5.00");
