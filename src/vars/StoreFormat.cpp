@@ -56,34 +56,34 @@ bool namedAt(std::string_view d, std::size_t p, std::string_view name) {
          d[p + l] == name.back() && std::memcmp(d.data() + p + 1, name.data(), l) == 0;
 }
 
-// Calls `atLineEnd(i)` for each line feed at or after `from`, sixteen bytes
-// at a time where the processor allows, until it returns true; returns that
-// position or npos.
-template <typename F>
-std::size_t eachLineFeed(std::string_view d, F atLineEnd) {
-  std::size_t i = 0, n = d.size();
+}  // namespace
+
+// Records start after line feeds; only a line feed that is followed by the
+// name's first character and, right after a name of its length, by a quote
+// and a comma can start the record sought, so sixteen places at a time are
+// ruled out at once where the processor allows.
+std::size_t FindRecord(std::string_view data, std::string_view name) {
+  if (name.empty()) return std::string_view::npos;
+  if (namedAt(data, 0, name)) return 0;
+  const char* d = data.data();
+  const std::size_t l = name.size(), n = data.size();
+  std::size_t i = 0;
 #if defined(__SSE2__)
-  const __m128i lineFeed = _mm_set1_epi8('\n');
-  for (; i + 16 <= n; i += 16) {
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d.data() + i));
-    for (unsigned m = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, lineFeed))); m != 0; m &= m - 1) {
+  auto load = [](const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  const __m128i lineFeed = _mm_set1_epi8('\n'), quote = _mm_set1_epi8('"'), comma = _mm_set1_epi8(',');
+  const __m128i first = _mm_set1_epi8(name[0]);
+  for (; l + 19 <= n && i <= n - l - 19; i += 16) {  // the last load ends at i + l + 19
+    __m128i starts = _mm_and_si128(_mm_cmpeq_epi8(load(d + i), lineFeed), _mm_cmpeq_epi8(load(d + i + 2), first));
+    __m128i ends = _mm_and_si128(_mm_cmpeq_epi8(load(d + i + l + 2), quote), _mm_cmpeq_epi8(load(d + i + l + 3), comma));
+    for (unsigned m = unsigned(_mm_movemask_epi8(_mm_and_si128(starts, ends))); m != 0; m &= m - 1) {
       std::size_t at = i + std::size_t(std::countr_zero(m));
-      if (atLineEnd(at)) return at;
+      if (namedAt(data, at + 1, name)) return at + 1;
     }
   }
 #endif
   for (; i < n; ++i)
-    if (d[i] == '\n' && atLineEnd(i)) return i;
+    if (d[i] == '\n' && namedAt(data, i + 1, name)) return i + 1;
   return std::string_view::npos;
-}
-
-}  // namespace
-
-std::size_t FindRecord(std::string_view data, std::string_view name) {
-  if (name.empty()) return std::string_view::npos;
-  if (namedAt(data, 0, name)) return 0;
-  std::size_t end = eachLineFeed(data, [&](std::size_t i) { return namedAt(data, i + 1, name); });
-  return end == std::string_view::npos ? end : end + 1;
 }
 
 bool IsWellFormedStore(std::string_view data) {

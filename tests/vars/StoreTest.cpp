@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
+#include <vector>
 
 #include "vars/Dim.h"
 #include "vars/StoreFormat.h"
@@ -77,6 +79,38 @@ TEST(Store, ANameWithAQuoteIsNoRecord) {
   float value = 0;
   EXPECT_EQ(s.store.Hensu("a\"b", value), Key::fumei);
   EXPECT_EQ(s.store.Hensu("c", value), Key::none);
+}
+
+// FindRecord against a plain walk over the records, on stores of every size
+// up to a few hundred records, with names that share beginnings, lengths and
+// value texts, looked up wherever they stand and when they are missing.
+TEST(StoreFormat, FindRecordFindsTheRecordOfTheName) {
+  std::mt19937 random(99);
+  const char* pieces[] = {"v", "n", "x1", "ab", "000000.00", "\xe5\xa4\x89", "vv", "1"};
+  std::uniform_int_distribution<int> piece(0, 7), count(1, 3);
+  for (int size = 0; size < 300; size += size < 40 ? 1 : 37) {
+    std::string data;
+    std::vector<std::string> names;
+    for (int r = 0; r < size; ++r) {
+      std::string name;
+      for (int k = count(random); k > 0; --k) name += pieces[piece(random)];
+      names.push_back(name);
+      data += MakeRecord(name);
+    }
+    names.insert(names.end(), {"q", "vvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvv", "000000.00"});
+    for (const std::string& name : names) {
+      std::size_t expected = std::string_view::npos;
+      StoreRecord record;
+      for (std::size_t pos = 0, at = 0; pos < data.size(); at = pos) {
+        ASSERT_TRUE(ParseRecord(data, pos, record));
+        if (record.name == name) {
+          expected = at;
+          break;
+        }
+      }
+      EXPECT_EQ(FindRecord(data, name), expected) << size << ' ' << name;
+    }
+  }
 }
 
 TEST(Store, WriteSlotFitsNineCharactersOrChangesNothing) {
