@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace pz {
 
@@ -56,19 +59,44 @@ bool namedAt(std::string_view d, std::size_t p, std::string_view name) {
          d[p + l] == name.back() && std::memcmp(d.data() + p + 1, name.data(), l) == 0;
 }
 
-}  // namespace
-
 // Records start after line feeds; only a line feed that is followed by the
 // name's first character and, right after a name of its length, by a quote
-// and a comma can start the record sought, so sixteen places at a time are
-// ruled out at once where the processor allows.
-std::size_t FindRecord(std::string_view data, std::string_view name) {
-  if (name.empty()) return std::string_view::npos;
-  if (namedAt(data, 0, name)) return 0;
+// and a comma can start the record sought. The scans below rule out 32 or 16
+// such places at once and return where they stopped, or the record's start.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define PZ_WIDE_SCAN 1
+__attribute__((target("avx2"))) std::size_t scanWide(std::string_view data, std::string_view name, std::size_t& i) {
   const char* d = data.data();
   const std::size_t l = name.size(), n = data.size();
-  std::size_t i = 0;
+  const __m256i lineFeed = _mm256_set1_epi8('\n'), quote = _mm256_set1_epi8('"');
+  const __m256i comma = _mm256_set1_epi8(','), first = _mm256_set1_epi8(name[0]);
+  for (; l + 35 <= n && i <= n - l - 35; i += 32) {  // the last load ends at i + l + 35
+    const __m256i* at0 = reinterpret_cast<const __m256i*>(d + i);
+    const __m256i* at2 = reinterpret_cast<const __m256i*>(d + i + 2);
+    const __m256i* atQuote = reinterpret_cast<const __m256i*>(d + i + l + 2);
+    const __m256i* atComma = reinterpret_cast<const __m256i*>(d + i + l + 3);
+    __m256i starts = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(at0), lineFeed),
+                                      _mm256_cmpeq_epi8(_mm256_loadu_si256(at2), first));
+    __m256i ends = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(atQuote), quote),
+                                    _mm256_cmpeq_epi8(_mm256_loadu_si256(atComma), comma));
+    for (unsigned m = unsigned(_mm256_movemask_epi8(_mm256_and_si256(starts, ends))); m != 0; m &= m - 1) {
+      std::size_t at = i + std::size_t(std::countr_zero(m));
+      if (namedAt(data, at + 1, name)) return at + 1;
+    }
+  }
+  return std::string_view::npos;
+}
+
+bool hasWideScan() {
+  static const bool supported = __builtin_cpu_supports("avx2");  // a fact of the processor
+  return supported;
+}
+#endif
+
 #if defined(__SSE2__)
+std::size_t scanNarrow(std::string_view data, std::string_view name, std::size_t& i) {
+  const char* d = data.data();
+  const std::size_t l = name.size(), n = data.size();
   auto load = [](const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
   const __m128i lineFeed = _mm_set1_epi8('\n'), quote = _mm_set1_epi8('"'), comma = _mm_set1_epi8(',');
   const __m128i first = _mm_set1_epi8(name[0]);
@@ -80,9 +108,26 @@ std::size_t FindRecord(std::string_view data, std::string_view name) {
       if (namedAt(data, at + 1, name)) return at + 1;
     }
   }
+  return std::string_view::npos;
+}
 #endif
-  for (; i < n; ++i)
-    if (d[i] == '\n' && namedAt(data, i + 1, name)) return i + 1;
+
+}  // namespace
+
+std::size_t FindRecord(std::string_view data, std::string_view name) {
+  if (name.empty()) return std::string_view::npos;
+  if (namedAt(data, 0, name)) return 0;
+  std::size_t i = 0, found = std::string_view::npos;
+#if defined(PZ_WIDE_SCAN)
+  if (hasWideScan()) found = scanWide(data, name, i);
+  if (found != std::string_view::npos) return found;
+#endif
+#if defined(__SSE2__)
+  found = scanNarrow(data, name, i);
+  if (found != std::string_view::npos) return found;
+#endif
+  for (; i < data.size(); ++i)
+    if (data[i] == '\n' && namedAt(data, i + 1, name)) return i + 1;
   return std::string_view::npos;
 }
 
