@@ -21,8 +21,13 @@ class LoggedSurface : public Surface {
 
   void DrawLine(float x1, float y1, float x2, float y2) override {
     image_.DrawLine(x1, y1, x2, y2);
-    if (lines_.size() < kMaxLines) lines_.push_back({x1, y1, x2, y2});
-    else complete_ = false;
+    if (count_ >= kMaxLines) {
+      complete_ = false;
+      return;
+    }
+    if (chunks_.empty() || chunks_.back().size() == kChunkLines) chunks_.emplace_back().reserve(kChunkLines);
+    chunks_.back().push_back({x1, y1, x2, y2});
+    ++count_;
   }
   void FillRect(float x1, float y1, float x2, float y2, Rgb colour) override {
     image_.FillRect(x1, y1, x2, y2, colour);
@@ -32,16 +37,28 @@ class LoggedSurface : public Surface {
 
   // Forgets the lines, as the whole area has been painted over.
   void ForgetLines() {
-    lines_ = {};
+    chunks_ = {};
+    count_ = 0;
     complete_ = true;
   }
-  const std::vector<Line>& Lines() const { return lines_; }
+  std::size_t LineCount() const { return count_; }
+  // The lines in the order drawn, as one list (for saving).
+  std::vector<Line> Lines() const {
+    std::vector<Line> all;
+    all.reserve(count_);
+    for (const std::vector<Line>& chunk : chunks_) all.insert(all.end(), chunk.begin(), chunk.end());
+    return all;
+  }
   // False when lines were drawn beyond the log's limit since the last clear.
   bool Complete() const { return complete_; }
 
  private:
+  // Lines are kept in chunks that are never moved, so a long run does not
+  // copy its log again and again as it grows.
+  static constexpr std::size_t kChunkLines = 4096;
   ImageSurface& image_;
-  std::vector<Line> lines_;
+  std::vector<std::vector<Line>> chunks_;
+  std::size_t count_ = 0;
   bool complete_ = true;
 };
 

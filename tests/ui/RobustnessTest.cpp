@@ -144,7 +144,7 @@ TEST(HostileProgram, HundredMegabyteProgramRunsUntilStopped) {
   EXPECT_TRUE(w.Record().messages.empty());
   EXPECT_EQ(c.text1->text(), "run 1");
   EXPECT_GT(c.text3->text().toDouble(), 0);
-  EXPECT_EQ(w.Form().Session().Drawing().Lines().size(), std::size_t(c.text3->text().toDouble()));
+  EXPECT_EQ(w.Form().Session().Drawing().LineCount(), std::size_t(c.text3->text().toDouble()));
   ExpectIdle(w);
 
   c.command3->click();
