@@ -52,6 +52,10 @@ std::size_t utf8Sequence(std::string_view s, std::size_t i) {
 
 bool isValidUtf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
+    if (i + 8 <= s.size() && (LoadWord(s.data() + i) & 0x8080808080808080ULL) == 0) {  // eight ASCII bytes
+      i += 8;
+      continue;
+    }
     std::size_t n = utf8Sequence(s, i);
     if (n == 0) return false;
     i += n;

@@ -161,7 +161,7 @@ char* digitsBefore(char* end, std::uint64_t n, int minWidth) {
 // The whole hundredths of seven digits with exponent k, half away from zero.
 std::uint64_t sevenDigitHundredths(std::uint32_t digits, int k) {
   if (k >= 4) return std::uint64_t(digits) * kWholePowersOfTen[k - 4];
-  std::uint64_t p = kWholePowersOfTen[4 - k];
+  std::uint32_t p = std::uint32_t(kWholePowersOfTen[4 - k]);  // 32-bit division: all of it fits
   return digits / p + (digits % p * 2 >= p ? 1 : 0);
 }
 
