@@ -292,7 +292,10 @@ bool IsNumText(std::string_view text) {
 }
 
 bool ReadNumText(std::string_view text, double& value) {
-  if (!text.empty() && text.size() <= 15) {  // the common operand: digits alone
+  if (text.empty()) return false;
+  char c = text[0];  // a number starts with a blank, a sign, a digit or a point; a name does not
+  if (!(isDigit(c) || isBlank(c) || c == '-' || c == '+' || c == '.')) return false;
+  if (text.size() <= 15) {  // the common operand: digits alone
     std::uint64_t m = 0;
     std::size_t i = 0;
     for (; i < text.size(); ++i) {
@@ -438,6 +441,22 @@ bool appendExactHundredths(std::string& out, double value) {
 }
 
 }  // namespace
+
+double FormatNumRead(double value, int digits, NumberText& text) {
+  std::uint64_t n = 0;
+  if (digits == kDoubleDigits && value != 0 && nearestHundredths(value, n)) {
+    char* end = text.chars + sizeof text.chars;
+    char* p = hundredthsBefore(end, value < 0, n);
+    text.begin = std::size_t(p - text.chars);
+    text.size = std::size_t(end - p);
+    return value;
+  }
+  std::string out;
+  double read = AppendFormatNumRead(out, value, digits);
+  text.begin = 0;
+  text.size = out.copy(text.chars, sizeof text.chars);
+  return read;
+}
 
 double AppendFormatNumRead(std::string& out, double value, int digits) {
   if (digits == kDoubleDigits && value != 0 && appendExactHundredths(out, value)) return value;

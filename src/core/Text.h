@@ -65,6 +65,9 @@ struct NumberText {
 double FormatSingle(float value, NumberText& text);
 // What FormatSingle's text of `value` reads as, without making the text.
 double ReadTwoDecimals(float value);
+// AppendFormatNumRead into a fixed buffer: the text is cut at the buffer's
+// size, which holds "#0.00" of any value below 1e60.
+double FormatNumRead(double value, int digits, NumberText& text);
 
 // Narrows a double to single precision. False when the value is not finite or
 // lies beyond the single range, which the language reports as an overflow.

@@ -138,18 +138,22 @@ Key VariableStore::WriteSlot(const Slot& slot, std::string_view value) { return 
 
 Key VariableStore::WriteSlot(const Slot& slot, double number) {
   if (!std::isfinite(number)) return Key::overflow;
-  std::string text;
-  double read = AppendFormatNumRead(text, number, kDoubleDigits);
-  if (text.size() > slot.oldText.size()) return Key::overflow;
-  std::string item(slot.oldText.size() - text.size() + 1, ' ');
+  NumberText text;
+  double read = FormatNumRead(number, kDoubleDigits, text);
+  std::size_t width = slot.oldText.size();
+  if (text.size > width || width > kValueWidth) return Key::overflow;
+  char item[kValueWidth + 4];  // the quotes around the slot and the line end
+  std::size_t blanks = width - text.size;
   item[0] = '"';
-  item.append(text);
-  item.append("\"\r\n");
+  std::memset(item + 1, ' ', blanks);
+  std::memcpy(item + 1 + blanks, text.View().data(), text.size);
+  std::memcpy(item + 1 + width, "\"\r\n", 3);
+  std::string_view bytes(item, width + 4);
   Fd fd(::openat(folderFd_, fileName_.c_str(), O_WRONLY | O_CLOEXEC));
   if (!fd.ok()) return Key::fumei;
-  if (!writeAllAt(fd.get(), item, off_t(slot.position - 1))) return Key::fumei;
+  if (!writeAllAt(fd.get(), bytes, off_t(slot.position - 1))) return Key::fumei;
   float value = 0;
-  if (ToSingle(read, value)) rememberValue(std::string_view(item).substr(1, slot.oldText.size()), value);
+  if (ToSingle(read, value)) rememberValue(bytes.substr(1, width), value);
   return Key::none;
 }
 

@@ -49,10 +49,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   double read = pz::NumVal(text);
   FUZZ_CHECK(!std::isnan(read));
   if (pz::IsNumText(text)) checkValue(read);
+  double whole = -1;  // the one-pass reading agrees with its two parts
+  bool numeric = pz::ReadNumText(text, whole);
+  FUZZ_CHECK(numeric == pz::IsNumText(text));
+  if (numeric) FUZZ_CHECK(std::memcmp(&whole, &read, sizeof whole) == 0);
   if (size >= sizeof(double)) {
     double v;
     std::memcpy(&v, data, sizeof v);
     checkValue(v);
+    if (std::isfinite(v)) {  // the digits kept, worked out as NumStr's text reads back
+      for (int digits : {pz::kSingleDigits, pz::kDoubleDigits}) {
+        double kept = pz::RoundToDigits(v, digits), text = pz::NumVal(pz::NumStr(v, digits));
+        FUZZ_CHECK(std::memcmp(&kept, &text, sizeof kept) == 0 || (kept == 0 && text == 0));
+      }
+    }
     float f;
     std::memcpy(&f, data, sizeof f);
     checkValue(f);
