@@ -318,7 +318,7 @@ def window_once(tool, program, platform):
 def window_study(tool, work):
     """The window's time over pz-run's on W1u and W3, offscreen and on Xvfb (xcb).
 
-    bench/window's tool times both itself (best of its own rounds); it is run
+    bench/window's tool times both itself (the median of its paired rounds); it is run
     WINDOW_RUNS times for each case, round-robin, and the median ratio kept.
     """
     cases = [(w, f, p) for p in ("offscreen", "xcb") for w, f in (("W1u", "segments.txt"), ("W3", "mixed.txt"))]

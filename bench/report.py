@@ -214,7 +214,8 @@ def notes(results):
         "program, so its cost cannot be told from start-up (the loop is far cheaper than the start).",
         "The window's ratios come from bench/window's pz-window-bench: each run of it times the window's "
         "run (offscreen, or on Xvfb through xcb) against the same run headless in the same process, "
-        "best of its own 3 rounds; the median of 3 such runs is shown.",
+        "in 7 rounds that time the two back to back (taking turns at going first) and keep the median "
+        "of the rounds' ratios; the median of 3 such runs is shown.",
         KTURTLE_CAVEAT.format(s=c["kturtle_segments"], i=c["kturtle_iterations"]),
     ]
     out += [f"Not measured: {peer}: {why}." for peer, why in results.get("missing", {}).items()]

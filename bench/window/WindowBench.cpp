@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include <vector>
 
 #include "cli/Runner.h"
 #include "ui/Form1.h"
@@ -17,7 +19,7 @@
 namespace {
 
 constexpr int kSegments = 100'000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 7;
 
 // A new folder for the bench's files; empty when none could be made.
 std::string makeFolder() {
@@ -64,6 +66,11 @@ double windowSeconds(const std::string& program, const std::string& appFolder) {
   return double(clock.nsecsElapsed()) / 1e9;
 }
 
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -72,13 +79,25 @@ int main(int argc, char** argv) {
   std::string folder = makeFolder();
   if (folder.empty()) return std::fprintf(stderr, "pz-window-bench: no temporary folder\n"), 1;
   std::string program = argc > 1 ? std::filesystem::absolute(argv[1]).string() : writeSegments(folder, kSegments);
-  double headless = 1e9, windowed = 1e9;
+  // Each round times the two runs back to back, in turn which goes first, so
+  // both meet the machine in the same state; the ratio is the median of the
+  // rounds' ratios, which a single lucky or unlucky run does not move.
+  std::vector<double> headless, windowed, ratios;
   for (int round = 0; round < kRounds; ++round) {
-    headless = std::min(headless, headlessSeconds(program));
-    windowed = std::min(windowed, windowSeconds(program, folder));
+    double h = 0, w = 0;
+    if (round % 2 == 0) {
+      h = headlessSeconds(program);
+      w = windowSeconds(program, folder);
+    } else {
+      w = windowSeconds(program, folder);
+      h = headlessSeconds(program);
+    }
+    headless.push_back(h);
+    windowed.push_back(w);
+    ratios.push_back(w / h);
   }
   std::filesystem::remove_all(folder);
-  std::printf("program   %s\nheadless  %.3f s\nwindow    %.3f s\nratio     %.2f (window / headless, best of %d)\n",
-              argc > 1 ? argv[1] : "100,000 segments", headless, windowed, windowed / headless, kRounds);
+  std::printf("program   %s\nheadless  %.3f s\nwindow    %.3f s\nratio     %.2f (window / headless, median of %d paired rounds)\n",
+              argc > 1 ? argv[1] : "100,000 segments", median(headless), median(windowed), median(ratios), kRounds);
   return 0;
 }
