@@ -392,24 +392,42 @@ std::string NumStr(double value, int digits) {
   return out;
 }
 
+namespace {
+
+// "#0.00" of n hundredths into `text`, at the buffer's end.
+void hundredthsInto(NumberText& text, bool negative, std::uint64_t n) {
+  char* end = text.chars + sizeof text.chars;
+  char* p = hundredthsBefore(end, negative, n);
+  text.begin = std::size_t(p - text.chars);
+  text.size = std::size_t(end - p);
+}
+
+// `out` into `text`, cut at the buffer's size.
+void copyInto(NumberText& text, const std::string& out) {
+  text.begin = 0;
+  text.size = out.copy(text.chars, sizeof text.chars);
+}
+
+// What "#0.00" of n hundredths reads as: hundredths / 100, correctly
+// rounded, the same division that reading the text performs.
+double hundredthsValue(bool negative, std::uint64_t n) {
+  double read = double(n) / 100;
+  return negative && n != 0 ? -read : read;
+}
+
+}  // namespace
+
 double FormatSingle(float value, NumberText& text) {
   std::uint32_t seven = 0;
   int k = 0;
   if (sevenDigits(std::fabs(double(value)), seven, k)) {
-    // The text reads back as hundredths / 100, correctly rounded: the same
-    // division that reading it performs.
     std::uint64_t n = sevenDigitHundredths(seven, k);
-    char* end = text.chars + sizeof text.chars;
-    char* p = hundredthsBefore(end, value < 0, n);
-    text.begin = std::size_t(p - text.chars);
-    text.size = std::size_t(end - p);
-    double read = double(n) / 100;
-    return value < 0 && n != 0 ? -read : read;
+    hundredthsInto(text, value < 0, n);
+    return hundredthsValue(value < 0, n);
   }
   std::string out;
   AppendFormatNum(out, value, kSingleDigits);
-  text.begin = 0;
-  text.size = out.copy(text.chars, sizeof text.chars);
+  copyInto(text, out);
   return NumVal(out);
 }
 
@@ -420,9 +438,7 @@ double ReadTwoDecimals(float value) {
     NumberText text;
     return FormatSingle(value, text);
   }
-  std::uint64_t n = sevenDigitHundredths(seven, k);
-  double read = double(n) / 100;
-  return value < 0 && n != 0 ? -read : read;
+  return hundredthsValue(value < 0, sevenDigitHundredths(seven, k));
 }
 
 namespace {
@@ -445,16 +461,12 @@ bool appendExactHundredths(std::string& out, double value) {
 double FormatNumRead(double value, int digits, NumberText& text) {
   std::uint64_t n = 0;
   if (digits == kDoubleDigits && value != 0 && nearestHundredths(value, n)) {
-    char* end = text.chars + sizeof text.chars;
-    char* p = hundredthsBefore(end, value < 0, n);
-    text.begin = std::size_t(p - text.chars);
-    text.size = std::size_t(end - p);
+    hundredthsInto(text, value < 0, n);
     return value;
   }
   std::string out;
   double read = AppendFormatNumRead(out, value, digits);
-  text.begin = 0;
-  text.size = out.copy(text.chars, sizeof text.chars);
+  copyInto(text, out);
   return read;
 }
 
