@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/AppFolder.h"
-#include "core/Interpreter.h"
+#include "base/AppFolder.h"
+#include "engine/Interpreter.h"
 #include "turtle/ImageSurface.h"
 #include "turtle/RecordingSurface.h"
 #include "turtle/Svg.h"

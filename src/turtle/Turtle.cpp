@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "core/Divide.h"
-#include "core/Text.h"
+#include "base/Divide.h"
+#include "base/Text.h"
 #include "vars/Operand.h"
 
 namespace pz {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/Key.h"
+#include "base/Key.h"
 #include "turtle/Surface.h"
 #include "vars/VariableStore.h"
 

@@ -7,7 +7,7 @@
 #include <QScreen>
 #include <QStyle>
 
-#include "core/AppFolder.h"
+#include "base/AppFolder.h"
 #include "ui/AboutBox.h"
 #include "ui/FileTransfer.h"
 

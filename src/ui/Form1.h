@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <string>
 
-#include "core/Key.h"
+#include "base/Key.h"
 #include "ui/MainControls.h"
 #include "ui/RunSession.h"
 #include "ui/WindowHooks.h"

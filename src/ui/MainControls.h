@@ -13,7 +13,7 @@
 #include <array>
 #include <string>
 
-#include "core/Panel.h"
+#include "engine/Panel.h"
 #include "ui/DrawingArea.h"
 
 namespace pz {

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-#include "core/AppFolder.h"
+#include "base/AppFolder.h"
 
 namespace pz {
 

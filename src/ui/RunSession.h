@@ -9,9 +9,9 @@
 #include <QTimer>
 #include <string>
 
-#include "core/Interpreter.h"
-#include "core/Key.h"
-#include "core/Panel.h"
+#include "engine/Interpreter.h"
+#include "base/Key.h"
+#include "engine/Panel.h"
 #include "turtle/ImageSurface.h"
 #include "ui/LoggedSurface.h"
 #include "vars/StorePlace.h"

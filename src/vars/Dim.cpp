@@ -1,6 +1,6 @@
 #include "vars/Dim.h"
 
-#include "core/Dispatch.h"
+#include "base/Keywords.h"
 
 namespace pz {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/Text.h"
+#include "base/Text.h"
 #include "vars/Operand.h"
 
 namespace pz {

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "core/Key.h"
+#include "base/Key.h"
 #include "vars/VariableStore.h"
 
 namespace pz {

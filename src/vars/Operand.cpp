@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/Text.h"
+#include "base/Text.h"
 
 namespace pz {
 namespace {

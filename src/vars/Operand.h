@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/Key.h"
+#include "base/Key.h"
 #include "vars/VariableStore.h"
 
 namespace pz {

@@ -1,6 +1,6 @@
 #include "vars/StoreFormat.h"
 
-#include "core/Bytes.h"
+#include "base/Bytes.h"
 
 #include <bit>
 #include <cstdint>

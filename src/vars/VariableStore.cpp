@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/Bytes.h"
-#include "core/Text.h"
+#include "base/Bytes.h"
+#include "base/Text.h"
 #include "vars/StoreFormat.h"
 
 namespace pz {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/Key.h"
+#include "base/Key.h"
 #include "vars/StoreFormat.h"
 
 namespace pz {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "core/Divide.h"
+#include "base/Divide.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "core/Text.h"
+#include "base/Text.h"
 #include "support/NumberOracle.h"
 
 namespace {

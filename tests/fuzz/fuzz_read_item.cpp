@@ -4,7 +4,7 @@
 #include <string>
 
 #include "FuzzCheck.h"
-#include "core/Program.h"
+#include "base/Program.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string text = pz::DecodeProgramText(std::string(reinterpret_cast<const char*>(data), size));

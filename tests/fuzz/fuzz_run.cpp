@@ -5,7 +5,7 @@
 
 #include "FuzzCheck.h"
 #include "FuzzStore.h"
-#include "core/Interpreter.h"
+#include "engine/Interpreter.h"
 #include "turtle/RecordingSurface.h"
 #include "vars/StoreFormat.h"
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/Interpreter.h"
-#include "core/Panel.h"
+#include "engine/Interpreter.h"
+#include "engine/Panel.h"
 #include "turtle/RecordingSurface.h"
 #include "vars/VariableStore.h"
 

@@ -8,7 +8,7 @@
 #include <QTimer>
 #include <random>
 
-#include "core/Key.h"
+#include "base/Key.h"
 #include "ui/UiSupport.h"
 
 namespace pz::test {

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <filesystem>
 
-#include "core/Key.h"
+#include "base/Key.h"
 #include "ui/UiSupport.h"
 
 namespace pz::test {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "core/Panel.h"
+#include "engine/Panel.h"
 
 namespace pz {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/Text.h"
+#include "base/Text.h"
 
 namespace pz {
 namespace {

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Dispatch.h"
-#include "core/Program.h"
+#include "engine/Dispatch.h"
+#include "base/Program.h"
 
 namespace pz {
 

@@ -1,6 +1,6 @@
-#include "core/Interpreter.h"
+#include "engine/Interpreter.h"
 
-#include "core/Divide.h"
+#include "base/Divide.h"
 
 #include <algorithm>
 

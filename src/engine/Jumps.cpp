@@ -1,13 +1,13 @@
-#include "core/Jumps.h"
+#include "engine/Jumps.h"
 
 #include <array>
 #include <cmath>
 #include <optional>
 #include <string>
 
-#include "core/Divide.h"
-#include "core/Program.h"
-#include "core/Text.h"
+#include "base/Divide.h"
+#include "base/Program.h"
+#include "base/Text.h"
 #include "vars/Operand.h"
 
 namespace pz {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/Key.h"
-#include "core/Panel.h"
+#include "base/Key.h"
+#include "engine/Panel.h"
 #include "turtle/Surface.h"
 #include "turtle/Turtle.h"
 #include "vars/VariableStore.h"
@@ -61,8 +61,5 @@ struct Command {
 };
 Command FindCommand(std::string_view word);
 Key SelCom(Panel& panel, Machine& machine, Command command, std::string_view argument);
-
-// The words that cannot be declared as variables: every command word and "then".
-bool IsReservedWord(std::string_view word);
 
 }  // namespace pz

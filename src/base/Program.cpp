@@ -1,6 +1,6 @@
-#include "core/Program.h"
+#include "base/Program.h"
 
-#include "core/Bytes.h"
+#include "base/Bytes.h"
 
 #include <cerrno>
 #include <functional>

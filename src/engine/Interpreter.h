@@ -7,11 +7,11 @@
 #include <string>
 #include <string_view>
 
-#include "core/Dispatch.h"
-#include "core/Key.h"
-#include "core/Panel.h"
-#include "core/Program.h"
-#include "core/StatementCache.h"
+#include "engine/Dispatch.h"
+#include "base/Key.h"
+#include "engine/Panel.h"
+#include "base/Program.h"
+#include "engine/StatementCache.h"
 
 namespace pz {
 

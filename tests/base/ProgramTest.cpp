@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Program.h"
+#include "base/Program.h"
 
 namespace pz {
 namespace {

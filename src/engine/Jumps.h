@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "core/Dispatch.h"
+#include "engine/Dispatch.h"
 
 namespace pz {
 

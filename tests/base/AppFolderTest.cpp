@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/AppFolder.h"
+#include "base/AppFolder.h"
 #include "support/TestSupport.h"
 
 namespace pz {
@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(AppFolder, IsTheExecutablesFolder) {
-  EXPECT_TRUE(fs::exists(ApplicationFolder() + "/pz_core_tests"));
+  EXPECT_TRUE(fs::exists(ApplicationFolder() + "/pz_base_tests"));
 }
 
 TEST(ResolveProgramName, LooksUpABareNameBesideTheApplication) {

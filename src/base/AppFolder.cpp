@@ -1,4 +1,4 @@
-#include "core/AppFolder.h"
+#include "base/AppFolder.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "core/Key.h"
+#include "base/Key.h"
 
 namespace pz {
 namespace {

@@ -1,7 +1,7 @@
 // Splitting a statement into its first word and the rest.
 #include <gtest/gtest.h>
 
-#include "core/Divide.h"
+#include "base/Divide.h"
 
 namespace pz {
 namespace {

@@ -2,7 +2,7 @@
 // every statement.
 #include <gtest/gtest.h>
 
-#include "core/Dispatch.h"
+#include "engine/Dispatch.h"
 #include "support/TestSupport.h"
 
 namespace pz {
@@ -102,12 +102,5 @@ TEST(SelCom, AFailingStatementWritesBackTheStartingValues) {
   EXPECT_EQ(b.Field(Field::pen), " 1");
   EXPECT_TRUE(b.surface.Lines().empty());
 }
-
-TEST(IsReservedWord, TheElevenWords) {
-  for (const char* w : {"cal", "dim", "end", "goto", "if", "then", "let", "pen", "point", "rot", "run"})
-    EXPECT_TRUE(IsReservedWord(w)) << w;
-  for (const char* w : {"", "Let", "DIM", "ends", "x"}) EXPECT_FALSE(IsReservedWord(w)) << w;
-}
-
 }  // namespace
 }  // namespace pz

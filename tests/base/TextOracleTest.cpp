@@ -7,7 +7,7 @@
 #include <cstring>
 #include <random>
 
-#include "core/Text.h"
+#include "base/Text.h"
 #include "support/NumberOracle.h"
 
 namespace pz {

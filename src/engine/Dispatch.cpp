@@ -1,11 +1,14 @@
-#include "core/Dispatch.h"
+#include "engine/Dispatch.h"
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <string>
 
-#include "core/Jumps.h"
-#include "core/Text.h"
+#include "base/Keywords.h"
+#include "engine/Jumps.h"
+#include "base/Text.h"
 #include "vars/Dim.h"
 #include "vars/LetCal.h"
 
@@ -23,26 +26,17 @@ Key run(Machine& m, std::string_view a) { return Pz_run(m.store, m.surface, m.he
 Key end(Machine&, std::string_view) { return Key::end; }
 Key nothing(Machine&, std::string_view) { return Key::none; }
 
-struct Keyword {
-  std::string_view word;
-  Handler handler;  // null: reserved, but no statement of its own
-};
+// The handler of each keyword, in the order of `Keyword`; null: reserved, but
+// no statement of its own.
+constexpr Handler kHandlers[] = {letcal, dim, Pz_goto, Pz_if, letcal, point, rot, pen, run, end, nullptr};
+static_assert(std::size(kHandlers) == kKeywordCount);
 
-// The command words in the order they are tested. Every word here but the
-// empty one is reserved and cannot be declared.
-constexpr Keyword kKeywords[] = {
-    {"cal", letcal}, {"dim", dim},   {"goto", Pz_goto}, {"if", Pz_if}, {"let", letcal},
-    {"point", point}, {"rot", rot},  {"pen", pen},      {"run", run},  {"end", end},
-    {"", nothing},   {"then", nullptr},
-};
-
-// The handler of the first keyword equal to `command`; null for none. The
-// empty word is no other keyword, so it is decided first.
+// The handler of the command word; null for a word that is no command. The
+// empty word is a statement that does nothing.
 Handler find(std::string_view command) {
   if (command.empty()) return nothing;
-  for (const Keyword& k : kKeywords)
-    if (!k.word.empty() && k.word[0] == command[0] && k.word == command) return k.handler;
-  return nullptr;
+  std::optional<Keyword> k = FindKeyword(command);
+  return k ? kHandlers[std::size_t(*k)] : nullptr;
 }
 
 // Narrows the memo's number to the field's type: a single, or the pen
@@ -171,13 +165,6 @@ Key SelCom(Panel& panel, Machine& machine, Command command, std::string_view arg
   if (key != Key::none && key != Key::end) machine.turtle = start;
   writeState(panel, machine);
   return key;
-}
-
-bool IsReservedWord(std::string_view word) {
-  if (word.empty()) return false;
-  for (const Keyword& k : kKeywords)
-    if (k.word == word) return true;
-  return false;
 }
 
 }  // namespace pz

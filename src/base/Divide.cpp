@@ -1,6 +1,6 @@
-#include "core/Divide.h"
+#include "base/Divide.h"
 
-#include "core/Bytes.h"
+#include "base/Bytes.h"
 
 namespace pz {
 namespace {
