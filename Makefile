@@ -1,11 +1,18 @@
 # PZ: `make run` builds and starts the program, `make test` builds and runs
-# every test. Both install the Debian packages they need when missing.
+# every test. Each installs the Debian packages it needs when missing: `make
+# run` only those for building and running pz and pz-run, `make test` also
+# those of the tests, the fuzzers and the checks of the installed files.
 
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
-APT_PACKAGES = cmake g++ make pkg-config qt6-base-dev libgl-dev nlohmann-json3-dev \
-               libgtest-dev googletest xvfb xauth fonts-noto-cjk chromium python3 xdotool \
-               clang libclang-rt-14-dev libxcb1-dev
+# Building and running: compiler, Qt with its Japanese translation, the
+# libraries of pz-run, and a font with Japanese glyphs.
+RUN_PACKAGES  = cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libgl-dev \
+                nlohmann-json3-dev fonts-noto-cjk
+# Testing: GoogleTest, an X server and its tools, Chromium for the help page,
+# clang for the fuzzers, and the validators of the desktop files and icons.
+TEST_PACKAGES = libgtest-dev googletest xvfb xauth xdotool libxcb1-dev chromium python3 \
+                clang libclang-rt-14-dev librsvg2-bin desktop-file-utils appstream
 FUZZ_SECONDS ?= 60
 # The sanitizers stop at the first fault; leaks inside system libraries are
 # not ours (tests/lsan.supp).
@@ -15,11 +22,11 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps build run test sanitize fuzz picture clean
+.PHONY: deps test-deps build app run test sanitize fuzz picture screenshot clean
 
-# Installs the packages that are not installed yet.
-deps:
-	@missing=""; for p in $(APT_PACKAGES); do \
+# Installs the packages of $(1) that are not installed yet.
+define install_missing
+	@missing=""; for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -27,12 +34,27 @@ deps:
 	  $(SUDO) apt-get update -q && \
 	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing; \
 	fi
+endef
 
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+deps:
+	$(call install_missing,$(RUN_PACKAGES))
+
+test-deps: deps
+	$(call install_missing,$(TEST_PACKAGES))
+
+# pz and pz-run with the files beside them. A first configuration leaves the
+# tests out (GoogleTest may be missing); one made by `make test` keeps them.
+app: deps
+	@if [ -f $(BUILD)/CMakeCache.txt ]; then cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release; \
+	else cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF; fi
+	cmake --build $(BUILD) -j$(JOBS) --target pz pz-run
+
+# Everything, tests included.
+build: test-deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON
 	cmake --build $(BUILD) -j$(JOBS)
 
-run: build
+run: app
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  $(BUILD)/bin/pz demo1.txt; \
 	else \
@@ -45,19 +67,19 @@ run: build
 test: build fuzz sanitize
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
 
-sanitize: deps
+sanitize: test-deps
 	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPZ_SANITIZE=ON
 	cmake --build $(BUILD)-asan -j$(JOBS)
 	cd $(BUILD)-asan && $(SANITIZER_ENV) ctest --output-on-failure -j$(JOBS)
 
 # Runs each fuzz target for FUZZ_SECONDS (make fuzz FUZZ_SECONDS=1800).
-fuzz: deps
+fuzz: test-deps
 	cmake -S tests/fuzz -B $(BUILD)-fuzz -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(BUILD)-fuzz -j$(JOBS)
 	FUZZ_BUILD=$(CURDIR)/$(BUILD)-fuzz tests/fuzz/run $(FUZZ_SECONDS)
 
 # Renders the README's picture of demo1 again.
-picture: build
+picture: app
 	$(BUILD)/bin/pz-run --png docs/demo1.png examples/demo1.txt
 
 clean:
