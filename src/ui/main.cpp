@@ -2,10 +2,12 @@
 #include <QApplication>
 
 #include "ui/Form1.h"
+#include "ui/QtTranslation.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   Q_INIT_RESOURCE(pz);
+  pz::InstallQtTranslation(app);
   pz::Form1 window(pz::StartupSetup(QApplication::arguments()));
   window.show();
   return app.exec();
