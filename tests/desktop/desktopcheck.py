@@ -1,0 +1,235 @@
+#!/usr/bin/env python3
+"""Checks of the files that make PZ a desktop program: the desktop entry, the
+metainfo, the icons and the tree that `cmake --install` lays out.
+
+    desktopcheck.py entry DESKTOP_FILE
+    desktopcheck.py metainfo METAINFO_FOLDER VERSION
+    desktopcheck.py icons ICON_FOLDER
+    desktopcheck.py tree BUILD_FOLDER
+
+Each prints what is wrong and exits 1, or exits 0 when all is well.
+"""
+import configparser
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+import zlib
+
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+MAIN_CATEGORIES = {"AudioVideo", "Audio", "Video", "Development", "Education", "Game", "Graphics",
+                   "Network", "Office", "Science", "Settings", "System", "Utility"}
+XML_LANG = "{http://www.w3.org/XML/1998/namespace}lang"
+EXAMPLES = ("demo1", "star", "spiral", "tree", "grid")
+
+faults = []
+
+
+def fault(text):
+    faults.append(text)
+
+
+def run_quiet(command):
+    """Runs a validator: it passes when it exits 0 and prints no warning at all."""
+    done = subprocess.run(command, capture_output=True, text=True)
+    said = (done.stdout + done.stderr).strip()
+    if done.returncode != 0 or ("warning" in said.lower() or "error" in said.lower()):
+        fault(f"{' '.join(command)} (exit {done.returncode}):\n{said}")
+    return said
+
+
+# --- the desktop entry -------------------------------------------------------
+
+def check_entry(path):
+    said = run_quiet(["desktop-file-validate", path])
+    if said:
+        fault(f"desktop-file-validate says:\n{said}")
+    parser = configparser.ConfigParser(interpolation=None, delimiters=("=",))
+    parser.optionxform = str
+    parser.read(path, encoding="utf-8")
+    entry = parser["Desktop Entry"]
+    categories = [c for c in entry.get("Categories", "").split(";") if c]
+    main = [c for c in categories if c in MAIN_CATEGORIES]
+    if main != ["Education"]:
+        fault(f"main categories {main}, expected only Education")
+    if "MimeType" in entry:
+        fault(f"claims file types: MimeType={entry['MimeType']}")
+    for key in ("Name", "Comment", "Keywords"):
+        for name in (key, key + "[ja]"):
+            if not entry.get(name, "").strip():
+                fault(f"{name} is missing")
+        if not any(ord(ch) > 0x3000 for ch in entry.get(key + "[ja]", "")):
+            fault(f"{key}[ja] has no Japanese text")
+    if entry.get("Exec", "").split()[:1] != ["pz"]:
+        fault(f"Exec={entry.get('Exec')} does not start pz")
+
+
+# --- the metainfo ------------------------------------------------------------
+
+def texts_by_language(root, tag):
+    found = {}
+    for element in root.findall(tag):
+        found.setdefault(element.get(XML_LANG, "en"), "".join(element.itertext()).strip())
+    return found
+
+
+def description_languages(root):
+    languages = set()
+    for p in root.findall("description/p"):
+        languages.add(p.get(XML_LANG, "en"))
+    return languages
+
+
+def only_metainfo(folder):
+    """The one metainfo file of `folder`, or None after a fault."""
+    found = [name for name in os.listdir(folder) if name.endswith(".metainfo.xml")]
+    if len(found) != 1:
+        return fault(f"{folder} holds {found}, expected one metainfo file")
+    return os.path.join(folder, found[0])
+
+
+def check_metainfo(folder, version):
+    path = only_metainfo(folder)
+    if path is None:
+        return
+    run_quiet(["appstreamcli", "validate", "--pedantic", "--strict", "--no-net", path])
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    if "SPDX-License-Identifier: MIT" not in text:
+        fault("no SPDX-License-Identifier line")
+    root = ET.fromstring(text.encode("utf-8"))
+    expect = {"id": os.path.basename(path).removesuffix(".metainfo.xml"), "project_license": "MIT",
+              "launchable": "pz.desktop"}
+    for tag, value in expect.items():
+        if root.findtext(tag) != value:
+            fault(f"<{tag}> is {root.findtext(tag)!r}, expected {value!r}")
+    for tag in ("name", "summary"):
+        if set(texts_by_language(root, tag)) != {"en", "ja"}:
+            fault(f"<{tag}> not in English and Japanese: {texts_by_language(root, tag)}")
+    if description_languages(root) != {"en", "ja"}:
+        fault(f"description languages {description_languages(root)}")
+    if root.find("content_rating") is None:
+        fault("no content rating")
+    if root.find("screenshots") is not None:
+        fault("a screenshot entry needs a web address the project does not have")
+    releases = [r.get("version") for r in root.findall("releases/release")]
+    if not releases or releases[0] != version:
+        fault(f"newest release {releases[:1]}, expected {version}")
+
+
+# --- icons -------------------------------------------------------------------
+
+def png_pixels(path):
+    """Width, height and RGBA rows of an 8-bit RGBA or RGB PNG, not interlaced."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError(f"{path} is no PNG")
+    pos, chunks, header = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            chunks += body
+        pos += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    channels = {6: 4, 2: 3}.get(colour)
+    if depth != 8 or channels is None or interlace:
+        raise ValueError(f"{path}: depth {depth}, colour type {colour}, interlace {interlace}")
+    return width, height, unfilter(zlib.decompress(chunks), width, height, channels)
+
+
+def unfilter(raw, width, height, bpp):
+    stride, rows, previous = width * bpp, [], bytearray(width * bpp)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - bpp] if i >= bpp else 0
+            up, corner = previous[i], previous[i - bpp] if i >= bpp else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 255
+            elif kind == 2:
+                line[i] = (line[i] + up) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 255
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
+        rows.append(bytes(line))
+        previous = line
+    return rows
+
+
+def check_icon_size(path, size):
+    try:
+        width, height, rows = png_pixels(path)
+    except (OSError, ValueError) as e:
+        return fault(str(e))
+    if (width, height) != (size, size):
+        fault(f"{path} is {width} x {height}, expected {size} x {size}")
+    if not any(any(row[3::4]) for row in rows):
+        fault(f"{path} is blank")
+    return rows
+
+
+def check_icons(folder):
+    """Each committed PNG is its drawing as rsvg-convert renders it now."""
+    with tempfile.TemporaryDirectory() as out:
+        for size in ICON_SIZES:
+            png = os.path.join(folder, f"pz-{size}.png")
+            rows = check_icon_size(png, size)
+            drawing = os.path.join(folder, "pz-16.svg" if size == 16 else "pz.svg")
+            fresh = os.path.join(out, f"{size}.png")
+            subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), drawing, "-o", fresh], check=True)
+            if rows is not None and largest_difference(rows, png_pixels(fresh)[2]) > 2:
+                fault(f"{png} is not {os.path.basename(drawing)} at {size} px: run icons/render.sh")
+
+
+def largest_difference(a, b):
+    return max(abs(x - y) for row_a, row_b in zip(a, b) for x, y in zip(row_a, row_b))
+
+
+# --- the installed tree --------------------------------------------------------
+
+def check_tree(build):
+    with tempfile.TemporaryDirectory() as prefix:
+        subprocess.run(["cmake", "--install", build, "--prefix", prefix], check=True, capture_output=True)
+        expected = ["bin/pz", "bin/pz-run", "share/applications/pz.desktop", "share/doc/pz/LICENSE",
+                    "share/icons/hicolor/scalable/apps/pz.svg", "share/pz/Help/DORuzaViraz.html"]
+        expected += [f"share/pz/{name}.txt" for name in EXAMPLES]
+        expected += [f"share/icons/hicolor/{s}x{s}/apps/pz.png" for s in ICON_SIZES]
+        for name in expected:
+            if not os.path.isfile(os.path.join(prefix, name)):
+                fault(f"{name} is not installed")
+        for name in ("bin/pz", "bin/pz-run"):
+            if os.path.isfile(os.path.join(prefix, name)) and not os.access(os.path.join(prefix, name), os.X_OK):
+                fault(f"{name} is not executable")
+        for size in ICON_SIZES:
+            path = os.path.join(prefix, f"share/icons/hicolor/{size}x{size}/apps/pz.png")
+            if os.path.isfile(path):
+                check_icon_size(path, size)
+        only_metainfo(os.path.join(prefix, "share/metainfo"))
+        run_quiet(["appstreamcli", "validate-tree", "--pedantic", "--strict", "--no-net", prefix])
+        license_path = os.path.join(prefix, "share/doc/pz/LICENSE")
+        if os.path.isfile(license_path) and not open(license_path).read().startswith("MIT License"):
+            fault("share/doc/pz/LICENSE is not the MIT licence")
+
+
+def main(argv):
+    checks = {"entry": check_entry, "metainfo": check_metainfo, "icons": check_icons, "tree": check_tree}
+    if len(argv) < 3 or argv[1] not in checks:
+        print(__doc__, file=sys.stderr)
+        return 2
+    checks[argv[1]](*argv[2:])
+    for text in faults:
+        print(text)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
