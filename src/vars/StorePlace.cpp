@@ -49,11 +49,11 @@ std::string temporaryFolder(const PlaceEnvironment& environment) {
   return pattern;
 }
 
-// Opens the lock file in `folder` and takes its lock without waiting: the
-// descriptor, or -1 when the lock is held elsewhere or the file cannot be had.
+// Opens `folder` itself and takes the lock on it without waiting, so no
+// file of the lock's own is ever left there: the descriptor, or -1 when the
+// lock is held elsewhere or the folder cannot be opened.
 int takeLock(const std::string& folder) {
-  std::string path = folder + "/" + StorePlace::kLockName;
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return -1;
   int taken;
   do taken = ::flock(fd, LOCK_EX | LOCK_NB);

@@ -17,14 +17,13 @@ struct PlaceEnvironment {
 
 // The folder of one window's store. The store goes into the application folder
 // when that can be written, else into a folder private to the user under the
-// runtime or temporary folder. The first window there holds a lock file beside
-// the store; a window that finds the lock taken gets a private temporary
-// folder of its own, removed when the place is destroyed. A lock left by a
-// process that was killed is free again, as the system drops it with the process.
+// runtime or temporary folder. The first window there holds a lock on that
+// folder itself (no lock file is ever made); a window that finds the lock
+// taken gets a private temporary folder of its own, removed when the place is
+// destroyed. A lock of a process that was killed is free again, as the system
+// drops it with the process.
 class StorePlace {
  public:
-  static constexpr const char* kLockName = "PzTemp.lock";
-
   static StorePlace Choose(const std::string& appFolder,
                            const PlaceEnvironment& environment = PlaceEnvironment::FromProcess());
 

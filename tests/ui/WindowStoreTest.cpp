@@ -53,11 +53,11 @@ void startWindow(QProcess& process, const QString& program, const std::string& e
   process.start(program, arguments);
 }
 
-// The process that holds the store's lock in `folder`, read from the
-// system's table of locks so that looking never takes the lock; 0 for none.
+// The process that holds the lock on the store's folder `folder`, read from
+// the system's table of locks so that looking never takes the lock; 0 for none.
 long lockHolder(const std::string& folder) {
   struct stat info {};
-  if (::stat((folder + "/PzTemp.lock").c_str(), &info) != 0) return 0;
+  if (::stat(folder.c_str(), &info) != 0) return 0;
   std::string inode = ":" + std::to_string(info.st_ino);
   std::ifstream locks("/proc/locks");
   for (std::string line; std::getline(locks, line);) {

@@ -22,12 +22,16 @@ struct Places {
   PlaceEnvironment environment{runtime.Path(), runtime.Path()};
 };
 
+// The lock is the folder's own: no lock file is made there, before or after.
 TEST(StorePlace, FirstWindowTakesTheApplicationFolderAndItsLock) {
   Places p;
-  StorePlace place = StorePlace::Choose(p.app.Path(), p.environment);
-  EXPECT_EQ(place.Folder(), p.app.Path());
-  EXPECT_TRUE(place.Locked());
-  EXPECT_FALSE(place.Own());
+  std::optional<StorePlace> place = StorePlace::Choose(p.app.Path(), p.environment);
+  EXPECT_EQ(place->Folder(), p.app.Path());
+  EXPECT_TRUE(place->Locked());
+  EXPECT_FALSE(place->Own());
+  EXPECT_TRUE(fs::is_empty(p.app.Path()));
+  place.reset();
+  EXPECT_TRUE(fs::is_empty(p.app.Path()));
 }
 
 // A second window gets a folder of its own, which goes with it; the first
