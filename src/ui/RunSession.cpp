@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "base/AppFolder.h"
+#include "ui/EmergencyExit.h"
 
 namespace pz {
 
@@ -12,9 +13,20 @@ RunSession::RunSession(std::string appFolder, QObject* parent)
   store_.Create();
   timer_.setInterval(0);
   connect(&timer_, &QTimer::timeout, this, &RunSession::runBatch);
+  cleanupId_ = AddEmergencyCleanup([this] { removeAll(); });
 }
 
-RunSession::~RunSession() { Close(); }
+RunSession::~RunSession() {
+  RemoveEmergencyTask(cleanupId_);
+  Close();
+}
+
+// The store and a folder of the window's own go, when the process ends
+// without the window's close (its display lost).
+void RunSession::removeAll() {
+  store_.Remove();
+  place_ = StorePlace();
+}
 
 QRect RunSession::TakeDirty() {
   image_.TakeRefresh();

@@ -69,6 +69,7 @@ class RunSession : public QObject {
   void runBatch();
   Key runSteps();
   void end(Key key);
+  void removeAll();
 
   std::string appFolder_;
   StorePlace place_;
@@ -79,6 +80,7 @@ class RunSession : public QObject {
   Interpreter interpreter_{panel_, surface_, store_};
   QTimer timer_;
   QElapsedTimer sinceShown_;
+  int cleanupId_ = 0;
 };
 
 }  // namespace pz

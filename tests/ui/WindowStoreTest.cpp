@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -325,6 +326,144 @@ TEST(WindowManagerClose, DuringARunStopsItAndDeletesTheStore) {
   EXPECT_FALSE(w.Running());
   EXPECT_FALSE(fs::exists(store));
   EXPECT_TRUE(w.Record().messages.empty());
+}
+
+// The files a real window's store leaves in the two places it may use: the
+// application folder (apart from the program itself) and the folders of its
+// own under `elsewhere`.
+std::vector<std::string> leftBehind(const std::string& appFolder, const std::string& elsewhere) {
+  std::vector<std::string> found = ownFolders(elsewhere);
+  for (const fs::directory_entry& entry : fs::directory_iterator(appFolder))
+    if (entry.path().filename() != "pz") found.push_back(entry.path().string());
+  return found;
+}
+
+// Waits until the real window `process` has its store: in the application
+// folder (it holds the folder's lock), or in a folder of its own.
+bool hasStore(const QProcess& process, const std::string& appFolder, const std::string& elsewhere, bool own) {
+  return WaitFor([&] {
+    if (!own) return lockHolder(appFolder) == process.processId();
+    std::vector<std::string> folders = ownFolders(elsewhere);
+    return folders.size() == 1 && fs::exists(folders[0] + "/PzTemp.txt");
+  }, kProcessMilliseconds);
+}
+
+// Waits for the real window to end by itself; kills it when it does not.
+bool endsBySelf(QProcess& process) {
+  bool ended = WaitFor([&] { return process.state() == QProcess::NotRunning; }, kProcessMilliseconds);
+  killHard(process);
+  return ended;
+}
+
+// SIGTERM, SIGHUP and SIGINT each close a real window as its close box
+// does: it ends normally and deletes its store, whether that lies in the
+// application folder or in a folder of its own (a first window holds the
+// application folder).
+TEST(Signals, EachClosesTheWindowAndDeletesItsStore) {
+  struct Case {
+    int signal;
+    bool own;
+  };
+  const Case cases[] = {{SIGTERM, false}, {SIGHUP, false}, {SIGINT, false},
+                        {SIGTERM, true},  {SIGHUP, true},  {SIGINT, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.own ? ", a folder of its own" : ", application folder"));
+    TempFolder appFolder, elsewhere;
+    QString program = copyProgram(appFolder);
+    std::optional<TestWindow> first;
+    if (c.own) first.emplace("demo1.txt", appFolder.Path());
+    QProcess window;
+    startWindow(window, program, elsewhere.Path(), {});
+    ASSERT_TRUE(window.waitForStarted(kProcessMilliseconds));
+    ASSERT_TRUE(hasStore(window, appFolder.Path(), elsewhere.Path(), c.own));
+    ::kill(pid_t(window.processId()), c.signal);
+    EXPECT_TRUE(endsBySelf(window));
+    EXPECT_EQ(window.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(window.exitCode(), 0) << window.readAllStandardError().toStdString();
+    if (first) first->Form().close();
+    EXPECT_EQ(leftBehind(appFolder.Path(), elsewhere.Path()), std::vector<std::string>{});
+  }
+}
+
+// On the X server a signal also ends a run that never ends, and a window
+// whose message box is open (a failed run) closes without waiting for it.
+TEST(Signals, EndARunAndAnOpenMessageBox) {
+  if (!onX()) GTEST_SKIP() << "needs an X server";
+  QString xdotool = QStandardPaths::findExecutable("xdotool");
+  if (xdotool.isEmpty()) GTEST_SKIP() << "needs xdotool";
+  const std::pair<const char*, const char*> cases[] = {
+      {"forever.txt", "dim a\n:a\nlet a = ++1\ngoto :a\n"},
+      {"fails.txt", "dim a\nrun nothing\n"},
+  };
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    TempFolder appFolder, elsewhere;
+    QString program = copyProgram(appFolder);
+    std::string file = appFolder.Write(name, text);
+    QProcess window;
+    startWindow(window, program, elsewhere.Path(), {QString::fromStdString(file)});
+    ASSERT_TRUE(window.waitForStarted(kProcessMilliseconds));
+    std::optional<WId> shown = shownWindow(xdotool, window.processId());
+    ASSERT_TRUE(shown);
+    RunTool(xdotool, {"windowfocus", "--sync", QString::number(*shown)});
+    RunTool(xdotool, {"key", "--clearmodifiers", "F5"});
+    EXPECT_TRUE(WaitFor([&] { return appFolder.Read("PzTemp.txt").find("\"a\"") != std::string::npos; },
+                        kProcessMilliseconds));
+    QTest::qWait(200);  // the run goes on, or its message box is up
+    ::kill(pid_t(window.processId()), SIGTERM);
+    EXPECT_TRUE(endsBySelf(window));
+    EXPECT_EQ(window.exitCode(), 0) << window.readAllStandardError().toStdString();
+    EXPECT_FALSE(fs::exists(appFolder.Path() + "/PzTemp.txt"));
+    fs::remove(file);
+    EXPECT_EQ(leftBehind(appFolder.Path(), elsewhere.Path()), std::vector<std::string>{});
+  }
+}
+
+// An X server of a test's own, which the test can take away from a window.
+class OwnXServer {
+ public:
+  OwnXServer() {
+    server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+    if (!server_.waitForStarted(kProcessMilliseconds)) return;
+    WaitFor([&] { return server_.canReadLine() || server_.state() == QProcess::NotRunning; },
+            kProcessMilliseconds);
+    display_ = ":" + QString::fromLatin1(server_.readLine()).trimmed();
+  }
+  ~OwnXServer() { Kill(); }
+  OwnXServer(const OwnXServer&) = delete;
+  OwnXServer& operator=(const OwnXServer&) = delete;
+
+  // The display's name, ":N"; ":" when the server did not start.
+  const QString& Display() const { return display_; }
+  void Kill() { killHard(server_); }
+
+ private:
+  QProcess server_;
+  QString display_;
+};
+
+// A window whose X server goes away is ended by Qt itself; its store, and
+// a folder of its own, are removed all the same.
+TEST(DisplayLost, TheStoreIsRemoved) {
+  if (QStandardPaths::findExecutable("Xvfb").isEmpty()) GTEST_SKIP() << "needs Xvfb";
+  for (bool own : {false, true}) {
+    SCOPED_TRACE(own ? "a folder of its own" : "application folder");
+    TempFolder appFolder, elsewhere;
+    QString program = copyProgram(appFolder);
+    std::optional<TestWindow> first;
+    if (own) first.emplace("demo1.txt", appFolder.Path());
+    OwnXServer server;
+    ASSERT_NE(server.Display(), ":");
+    EnvironmentSetting display("DISPLAY", server.Display().toStdString());
+    QProcess window;
+    startWindow(window, program, elsewhere.Path(), {}, "xcb");
+    ASSERT_TRUE(window.waitForStarted(kProcessMilliseconds));
+    ASSERT_TRUE(hasStore(window, appFolder.Path(), elsewhere.Path(), own));
+    server.Kill();
+    EXPECT_TRUE(endsBySelf(window));
+    if (first) first->Form().close();
+    EXPECT_EQ(leftBehind(appFolder.Path(), elsewhere.Path()), std::vector<std::string>{});
+  }
 }
 
 }  // namespace
