@@ -51,6 +51,10 @@ class Interpreter {
   // on which the last of them begins; 0 when there was none.
   long Steps() const { return steps_; }
   std::size_t Line() const { return line_; }
+  // The line (from 1) on which the statement that Pending() found begins, so
+  // that a host holding a run between two statements can point at it; 0 when
+  // no statement has been found since the last Step().
+  std::size_t NextLine() const { return next_ ? nextLine_ : 0; }
   const std::string& ProgramName() const { return name_; }
 
  private:

@@ -55,13 +55,14 @@ void Form1::connectButtons() {
   connect(c.command5, &QPushButton::clicked, this, &QWidget::close);
   connect(c.command6, &QPushButton::clicked, this, &Form1::command6Click);
   connect(c.command7, &QPushButton::clicked, this, &Form1::command7Click);
-  connect(c.runKey, &QShortcut::activated, this, &Form1::startRun);
+  connect(c.runKey, &QShortcut::activated, this, &Form1::StartRun);
   connect(c.stopKey, &QShortcut::activated, &session_, &RunSession::Stop);
 }
 
 void Form1::connectSession() {
   connect(&session_, &RunSession::progressed, this, &Form1::showProgress);
   connect(&session_, &RunSession::finished, this, &Form1::runFinished);
+  connect(&session_, &RunSession::stateChanged, this, [this] { ShowRunState(controls_, session_.Running()); });
 }
 
 void Form1::connectPopup() {
@@ -83,18 +84,32 @@ void Form1::command1Click() {
 // The run button runs, or stops the run that goes on.
 void Form1::command2Click() {
   if (session_.Running()) return session_.Stop();
-  startRun();
+  StartRun();
 }
 
-// Takes the fields as the user left them and starts the run; a program that
-// cannot be started is reported at once.
-void Form1::startRun() {
-  if (session_.Running()) return;
+void Form1::StartRun() {
+  if (session_.Paused()) return session_.Resume();
+  if (!session_.Running()) beginRun(&RunSession::Begin);
+}
+
+void Form1::StepRun() {
+  if (session_.Running()) {
+    session_.StepOne(controls_.text5->text());
+    return;
+  }
+  beginRun(&RunSession::StepOne);
+}
+
+// Takes the fields as the user left them and starts the run with `begin`; a
+// program that cannot be started is reported at once. Whether it started.
+bool Form1::beginRun(Key (RunSession::*begin)(const QString&)) {
   ReadFields(controls_, session_.Panel());
-  Key key = session_.Begin(controls_.text5->text());
-  if (key == Key::none) return ShowRunState(controls_, true);
+  Key key = (session_.*begin)(controls_.text5->text());
+  if (key == Key::none) return true;
   showProgress();
+  emit runEnded(key);
   report(key);
+  return false;
 }
 
 void Form1::command3Click() {
@@ -133,6 +148,7 @@ void Form1::showProgress() {
 
 void Form1::runFinished(Key key) {
   ShowRunState(controls_, false);
+  emit runEnded(key);
   if (IsFailure(key)) report(key);
 }
 

@@ -33,6 +33,20 @@ class Form1 : public QWidget {
   const MainControls& Controls() const { return controls_; }
   RunSession& Session() { return session_; }
 
+  // What the program window asks of a run. StartRun() is the run button's
+  // start (a held run goes on instead); StepRun() runs the next statement,
+  // starting a run as the run button does when none goes on, and holds the
+  // run before the statement after it; StopRun() ends the run quietly.
+  void StartRun();
+  void StepRun();
+  void StopRun() { session_.Stop(); }
+
+ signals:
+  // A run has ended with `key`, or could not start because of it. Sent
+  // before the message box of a failure comes up, so that whatever shows the
+  // failure's place shows it while the box is open.
+  void runEnded(pz::Key key);
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -44,7 +58,7 @@ class Form1 : public QWidget {
   void connectPopup();
   void command1Click();
   void command2Click();
-  void startRun();
+  bool beginRun(Key (RunSession::*begin)(const QString&));
   void command3Click();
   void command4Click();
   void command6Click();

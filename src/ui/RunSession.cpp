@@ -14,6 +14,9 @@ RunSession::RunSession(std::string appFolder, QObject* parent)
   timer_.setInterval(0);
   connect(&timer_, &QTimer::timeout, this, &RunSession::runBatch);
   cleanupId_ = AddEmergencyCleanup([this] { removeAll(); });
+  paceTimer_.setSingleShot(true);
+  paceTimer_.setTimerType(Qt::PreciseTimer);
+  connect(&paceTimer_, &QTimer::timeout, this, &RunSession::runPaced);
 }
 
 RunSession::~RunSession() {
@@ -35,19 +38,77 @@ QRect RunSession::TakeDirty() {
 
 Key RunSession::Begin(const QString& programName) {
   if (Running()) return Key::none;
+  if (Key key = start(programName); key != Key::none) return key;
+  setState(State::running);
+  goOn();
+  return Key::none;
+}
+
+// Starts the interpreter on the program the user named; the session stays
+// idle until the caller sets its state.
+Key RunSession::start(const QString& programName) {
   std::string name = programName.toStdString();
   std::string path = ResolveProgramName(QFile::encodeName(programName).toStdString(), appFolder_);
-  Key key = interpreter_.Start(path, name);
-  if (key != Key::none) return key;
+  return interpreter_.Start(path, name);
+}
+
+void RunSession::setState(State state) {
+  if (state_ == state) return;
+  state_ = state;
+  emit stateChanged();
+}
+
+// A run that goes on takes up the pace: batches at the fastest, the next
+// statement when it is due at a slow one.
+void RunSession::goOn() {
   sinceShown_.start();
-  timer_.start();
-  return Key::none;
+  if (pace_.Unlimited()) return timer_.start();
+  pace_.Restart(RunPace::Clock::now());
+  schedulePaced();
+}
+
+void RunSession::SetPace(int perSecond) {
+  pace_.Set(perSecond);
+  if (state_ != State::running) return;
+  timer_.stop();
+  paceTimer_.stop();
+  goOn();
 }
 
 void RunSession::Stop() {
   if (!Running()) return;
   interpreter_.Stop();
   end(Key::stopped);
+}
+
+Key RunSession::StepOne(const QString& programName) {
+  if (state_ == State::running) {
+    timer_.stop();
+    paceTimer_.stop();
+    setState(State::paused);
+    emit progressed();
+    return Key::none;
+  }
+  if (state_ == State::idle) {
+    if (Key key = start(programName); key != Key::none) return key;
+    setState(State::paused);
+  }
+  stepHeld();
+  return Key::none;
+}
+
+// One statement of a held run; the run ends when it fails, reaches end or
+// has no statement left, and is held again otherwise.
+void RunSession::stepHeld() {
+  Key key = interpreter_.Pending() ? interpreter_.Step() : Key::none;
+  if (key != Key::none || !interpreter_.Pending()) return end(key);
+  emit progressed();
+}
+
+void RunSession::Resume() {
+  if (state_ != State::paused) return;
+  setState(State::running);
+  goOn();
 }
 
 Key RunSession::SingleStep() { return interpreter_.Single(); }
@@ -86,9 +147,28 @@ Key RunSession::runSteps() {
   return Key::none;
 }
 
+// A slow pace's statement: it runs, it is shown, and the next one is
+// scheduled at its due time.
+void RunSession::runPaced() {
+  if (state_ != State::running) return;
+  Key key = interpreter_.Pending() ? interpreter_.Step() : Key::none;
+  pace_.Count();
+  if (key != Key::none || !interpreter_.Pending()) return end(key);
+  emit progressed();
+  schedulePaced();
+}
+
+void RunSession::schedulePaced() {
+  auto wait = pace_.Wait(RunPace::Clock::now());
+  paceTimer_.start(std::chrono::ceil<std::chrono::milliseconds>(wait));
+}
+
 void RunSession::end(Key key) {
   timer_.stop();
+  paceTimer_.stop();
+  state_ = State::idle;
   emit progressed();
+  emit stateChanged();
   emit finished(key);
 }
 

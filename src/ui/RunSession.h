@@ -1,6 +1,8 @@
 // The interpreter as the window drives it: the store in its place, the
 // persistent image with its log of lines, the panel of field texts, and runs
-// that go on in timed batches from the event loop.
+// that go on from the event loop, in timed batches at the fastest pace or one
+// statement at a time at a slow pace, and that can be held between two
+// statements and moved on statement by statement.
 #pragma once
 
 #include <QElapsedTimer>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "engine/Interpreter.h"
+#include "ui/RunPace.h"
 #include "base/Key.h"
 #include "engine/Panel.h"
 #include "turtle/ImageSurface.h"
@@ -40,7 +43,22 @@ class RunSession : public QObject {
   const std::string& StoreFolder() const { return place_.Folder(); }
   std::string StorePath() const { return store_.Path(); }
   const std::string& ProgramName() const { return interpreter_.ProgramName(); }
-  bool Running() const { return timer_.isActive(); }
+  // True while a run goes on, held between two statements or not.
+  bool Running() const { return state_ != State::idle; }
+  // True while a run is held before its next statement.
+  bool Paused() const { return state_ == State::paused; }
+  // The line on which the last statement run begins, and while the run is
+  // held the line on which the next one begins (0 when there is none).
+  std::size_t Line() const { return interpreter_.Line(); }
+  std::size_t NextLine() const { return Paused() ? interpreter_.NextLine() : 0; }
+  long Steps() const { return interpreter_.Steps(); }
+
+  // Statements a second (1 to 30), or 0 for the fastest pace, which runs in
+  // timed batches and shows the progress about 60 times a second. At a slow
+  // pace every statement is shown. A run that goes on takes the new pace at
+  // once.
+  void SetPace(int perSecond);
+  int Pace() const { return pace_.PerSecond(); }
 
   // The pixels changed since the last call.
   QRect TakeDirty();
@@ -51,6 +69,13 @@ class RunSession : public QObject {
   Key Begin(const QString& programName);
   // Ends a run after the current statement, quietly.
   void Stop();
+  // Runs the next statement and holds the run before the one after it. An
+  // idle session first starts a run as Begin() does, held before its first
+  // statement; a run that goes on is held where it is and runs nothing more.
+  // Returns none, or the key of the failure that kept a run from starting.
+  Key StepOne(const QString& programName);
+  // A held run goes on at the pace.
+  void Resume();
   // Runs the command display's text as one statement; the key is informative.
   Key SingleStep();
   // Paints the nominal drawing range white; the turtle fields stay.
@@ -64,10 +89,20 @@ class RunSession : public QObject {
   // The run has ended with `key`: none at the end of the file, end, stopped
   // or a failure.
   void finished(pz::Key key);
+  // A run has started, been held, gone on again or ended.
+  void stateChanged();
 
  private:
+  enum class State { idle, running, paused };
+
+  Key start(const QString& programName);
+  void setState(State state);
+  void goOn();
   void runBatch();
   Key runSteps();
+  void runPaced();
+  void schedulePaced();
+  void stepHeld();
   void end(Key key);
   void removeAll();
 
@@ -78,9 +113,12 @@ class RunSession : public QObject {
   LoggedSurface surface_{image_};
   TextPanel panel_;
   Interpreter interpreter_{panel_, surface_, store_};
-  QTimer timer_;
+  QTimer timer_;      // the fastest pace's batches
+  QTimer paceTimer_;  // the next statement of a slow pace
   QElapsedTimer sinceShown_;
   int cleanupId_ = 0;
+  RunPace pace_;
+  State state_ = State::idle;
 };
 
 }  // namespace pz
