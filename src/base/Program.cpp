@@ -2,6 +2,7 @@
 
 #include "base/Bytes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <fcntl.h>
@@ -123,25 +124,27 @@ std::optional<Program> Program::Load(const std::string& path) {
   if (fd < 0) return std::nullopt;
   struct stat st {};
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && std::uintmax_t(st.st_size) <= kMaxProgramBytes;
+  std::optional<Program> program;
+  if (ok) program = Read(fd, std::size_t(st.st_size));
+  ::close(fd);
+  return program;
+}
+
+// Reads to the end in chunks, giving up past kMaxProgramBytes; a program that
+// does not fit in memory is refused like one that cannot be read.
+std::optional<Program> Program::Read(int fd, std::size_t expected) {
   std::string bytes;
   try {
-    if (ok) bytes.reserve(std::size_t(st.st_size));
+    bytes.reserve(std::min<std::size_t>(expected, kMaxProgramBytes));
     char chunk[65536];
-    while (ok && bytes.size() <= kMaxProgramBytes) {
+    while (bytes.size() <= kMaxProgramBytes) {
       ssize_t n = ::read(fd, chunk, sizeof chunk);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        ok = n == 0;
-        break;
-      }
+      if (n < 0) return std::nullopt;
+      if (n == 0) break;
       bytes.append(chunk, std::size_t(n));
     }
-  } catch (const std::bad_alloc&) {
-    ok = false;  // no memory for it: refused like a file that cannot be read
-  }
-  ::close(fd);
-  if (!ok || bytes.size() > kMaxProgramBytes) return std::nullopt;
-  try {
+    if (bytes.size() > kMaxProgramBytes) return std::nullopt;
     return Program(DecodeProgramText(std::move(bytes)));
   } catch (const std::bad_alloc&) {
     return std::nullopt;

@@ -50,6 +50,11 @@ class Program {
   // no regular file, or is larger than kMaxProgramBytes.
   static std::optional<Program> Load(const std::string& path);
 
+  // Reads the open descriptor `fd` (a file or a pipe, such as standard input)
+  // to its end and decodes it as Load does; `expected` is a size to make room
+  // for. Returns nothing on a read error or past kMaxProgramBytes.
+  static std::optional<Program> Read(int fd, std::size_t expected = 0);
+
   bool AtEnd() const { return read_.pos >= text_.size(); }
   std::optional<std::string_view> Next() { return ReadItem(text_, read_); }
   const Cursor& Position() const { return read_; }

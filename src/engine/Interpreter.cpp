@@ -17,12 +17,27 @@ Interpreter::Interpreter(Panel& panel, Surface& surface, VariableStore& store)
     : panel_(panel), machine_{TurtleState{}, store, surface, nullptr, {}, TurtleState{}, ~std::uint64_t(0), Headings{}, TurtleState{}, false} {}
 
 Key Interpreter::Start(const std::string& path, std::string_view name) {
+  if (!prepare(name)) return Key::fumei;
+  return begin(Program::Load(path));
+}
+
+Key Interpreter::Start(std::optional<Program> program, std::string_view name) {
+  if (!prepare(name)) return Key::fumei;
+  return begin(std::move(program));
+}
+
+// Ends the last run and empties the store for a new one.
+bool Interpreter::prepare(std::string_view name) {
   Stop();
   name_.assign(name);
   steps_ = 0;
   line_ = 0;
-  if (!machine_.store.Reset()) return Key::fumei;
-  program_ = Program::Load(path);
+  return machine_.store.Reset();
+}
+
+// Takes the program that was read, or reports that none could be.
+Key Interpreter::begin(std::optional<Program> program) {
+  program_ = std::move(program);
   if (!program_) return Key::nofile;
   machine_.program = &*program_;
   panel_.SetText(Field::x, "0.00");

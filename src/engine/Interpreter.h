@@ -29,6 +29,9 @@ class Interpreter {
   // file whole and resets the state fields. `name` is the file name as the
   // user gave it. Returns none, or fumei or nofile when no run could start.
   Key Start(const std::string& path, std::string_view name);
+  // The same for a program already read (from standard input, say); nothing
+  // in `program` is nofile.
+  Key Start(std::optional<Program> program, std::string_view name);
 
   // True while the run has a statement left to dispatch. Comments and labels
   // on the way are passed over; at the end of the file the run ends.
@@ -65,6 +68,8 @@ class Interpreter {
   // false at the end of the file.
   bool findNext(FoundStatement& found);
   void take(const FoundStatement& found);
+  bool prepare(std::string_view name);
+  Key begin(std::optional<Program> program);
 
   std::optional<std::string_view> next_;  // the statement Pending() found
   std::size_t nextLine_ = 0;
