@@ -1,6 +1,5 @@
 #include "cli/Runner.h"
 
-#include <charconv>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -41,23 +40,6 @@ class PrivateFolder {
  private:
   std::string path_;
 };
-
-// True when a file can be written at `path`: its folder exists and takes
-// writes, and it is not a folder itself.
-bool writablePath(const std::string& path) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::path p(path);
-  if (fs::is_directory(p, ec)) return false;
-  if (fs::exists(p, ec)) return ::access(path.c_str(), W_OK) == 0;
-  fs::path folder = p.parent_path().empty() ? fs::path(".") : p.parent_path();
-  return fs::is_directory(folder, ec) && ::access(folder.c_str(), W_OK | X_OK) == 0;
-}
-
-bool parseCount(const std::string& text, long& value) {
-  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && ptr == text.data() + text.size() && value >= 0;
-}
 
 std::string lineEnds(std::string message) {
   for (char& c : message)
@@ -101,6 +83,12 @@ Key runToEnd(Interpreter& run, const RunnerOptions& options) {
   return Key::none;
 }
 
+// Starts the run of the program named; "-" is standard input, read whole.
+Key startRun(Interpreter& run, const RunnerOptions& options) {
+  if (options.program == "-") return run.Start(Program::Read(STDIN_FILENO), options.program);
+  return run.Start(ResolveProgramName(options.program, ApplicationFolder()), options.program);
+}
+
 RunnerStatus statusOf(Key key) {
   if (key == Key::none || key == Key::end) return RunnerStatus::finished;
   if (key == Key::stopped) return RunnerStatus::stopped;
@@ -108,54 +96,6 @@ RunnerStatus statusOf(Key key) {
 }
 
 }  // namespace
-
-const char* RunnerUsage() {
-  return "usage: pz-run [--json] [--png FILE] [--svg FILE] [--max-steps N] PROGRAM";
-}
-
-std::optional<RunnerOptions> ParseRunnerArguments(const std::vector<std::string>& args, std::string& error) {
-  RunnerOptions options;
-  bool haveProgram = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    bool takesValue = a == "--png" || a == "--svg" || a == "--max-steps";
-    if (takesValue && i + 1 == args.size()) {
-      error = a + " needs a value";
-      return std::nullopt;
-    }
-    if (a == "--json") {
-      options.json = true;
-    } else if (a == "--png" || a == "--svg") {
-      std::string& target = a == "--png" ? options.png : options.svg;
-      target = args[++i];
-      if (!writablePath(target)) {
-        error = "cannot write " + target;
-        return std::nullopt;
-      }
-    } else if (a == "--max-steps") {
-      long n = 0;
-      if (!parseCount(args[++i], n)) {
-        error = "--max-steps takes a whole number of 0 or more, not " + args[i];
-        return std::nullopt;
-      }
-      options.maxSteps = n;
-    } else if (a.size() > 1 && a[0] == '-') {
-      error = "unknown option " + a;
-      return std::nullopt;
-    } else if (haveProgram) {
-      error = "only one program can be run at a time";
-      return std::nullopt;
-    } else {
-      options.program = a;
-      haveProgram = true;
-    }
-  }
-  if (!haveProgram) {
-    error = "no program named";
-    return std::nullopt;
-  }
-  return options;
-}
 
 RunnerStatus RunProgram(const RunnerOptions& options, std::ostream& out, std::ostream& err) {
   PrivateFolder folder;
@@ -171,8 +111,7 @@ RunnerStatus RunProgram(const RunnerOptions& options, std::ostream& out, std::os
   TextPanel panel;
   Interpreter run(panel, surface, store);
 
-  std::string path = ResolveProgramName(options.program, ApplicationFolder());
-  Key key = run.Start(path, options.program);
+  Key key = startRun(run, options);
   if (key == Key::none) key = runToEnd(run, options);
 
   if (IsFailure(key))

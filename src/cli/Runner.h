@@ -15,22 +15,15 @@ struct RunnerOptions {
   std::string png;
   std::string svg;
   std::optional<long> maxSteps;
-  std::string program;
+  std::string program;  // "-": standard input
   const volatile std::sig_atomic_t* interrupt = nullptr;  // set by a signal: stop the run
 };
 
 // Exit statuses of pz-run.
 enum class RunnerStatus { finished = 0, failed = 1, usage = 2, stopped = 3 };
 
-// Reads the command line. On bad usage returns nothing and puts a one-line
-// explanation into `error`.
-std::optional<RunnerOptions> ParseRunnerArguments(const std::vector<std::string>& args, std::string& error);
-
 // Runs the program with a private store in a new temporary folder, which is
 // removed before returning. `out` receives the JSON, `err` the messages.
 RunnerStatus RunProgram(const RunnerOptions& options, std::ostream& out, std::ostream& err);
-
-// The usage text.
-const char* RunnerUsage();
 
 }  // namespace pz

@@ -1,24 +1,35 @@
+// pz-run: the command line, the signals that stop a run, the exit status.
 #include <csignal>
 #include <iostream>
 
+#include "cli/Arguments.h"
 #include "cli/Runner.h"
 
 namespace {
 volatile std::sig_atomic_t interrupted = 0;
 void onSignal(int) { interrupted = 1; }
+
+constexpr const char* kUsage = "usage: pz-run [--json] [--png FILE] [--svg FILE] [--max-steps N] PROGRAM";
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string error;
-  std::optional<pz::RunnerOptions> options =
-      pz::ParseRunnerArguments(std::vector<std::string>(argv + 1, argv + argc), error);
-  if (!options) {
-    std::cerr << "pz-run: " << error << " (" << pz::RunnerUsage() << ")\n";
-    return int(pz::RunnerStatus::usage);
+  pz::Arguments arguments = pz::ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+  switch (arguments.action) {
+    case pz::Arguments::Action::help:
+      std::cout << pz::RunnerHelp(pz::MessageLanguage()) << std::flush;
+      return std::cout ? 0 : 4;
+    case pz::Arguments::Action::version:
+      std::cout << pz::RunnerVersion() << std::flush;
+      return std::cout ? 0 : 4;
+    case pz::Arguments::Action::bad:
+      std::cerr << "pz-run: " << arguments.text << " (" << kUsage << "; see pz-run --help)\n";
+      return int(pz::RunnerStatus::usage);
+    case pz::Arguments::Action::run:
+      break;
   }
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
   std::signal(SIGHUP, onSignal);
-  options->interrupt = &interrupted;
-  return int(pz::RunProgram(*options, std::cout, std::cerr));
+  arguments.options.interrupt = &interrupted;
+  return int(pz::RunProgram(arguments.options, std::cout, std::cerr));
 }

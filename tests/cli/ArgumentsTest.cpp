@@ -1,0 +1,145 @@
+// pz-run's command line through the real executable: GNU option forms, the
+// program from standard input, --help and --version, bad usage.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
+
+#include "base/Version.h"
+#include "cli/Arguments.h"
+#include "support/TestSupport.h"
+
+namespace pz {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs pz-run in a folder of its own with `args` (quoted for the shell; they
+// may redirect standard input) and `env` before it, with a private TMPDIR
+// that must be empty again afterwards.
+class CommandLine : public testing::Test {
+ protected:
+  test::TempFolder work, tmp;
+
+  Result Run(const std::string& args, const std::string& env = "LC_ALL=C") {
+    std::string command = "cd '" + work.Path() + "' && env " + env + " TMPDIR='" + tmp.Path() + "' '" PZ_RUN "' " +
+                          args + " >out.txt 2>err.txt";
+    int raw = std::system(command.c_str());
+    Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, work.Read("out.txt"), work.Read("err.txt")};
+    EXPECT_TRUE(fs::is_empty(tmp.Path())) << "the private store was left behind";
+    return r;
+  }
+  bool Exists(const std::string& name) const { return fs::exists(work.Path() + "/" + name); }
+};
+
+TEST_F(CommandLine, TakesOptionsInEveryGnuForm) {
+  work.Write("p.txt", "pen 1\nrun 10\n");
+  work.Write("-p.txt", "run 5\n");
+  work.Write("--json", "run 5\n");
+  struct Case { const char* args; const char* written; } cases[] = {
+      {"--png a.png p.txt", "a.png"},
+      {"--png=b.png p.txt", "b.png"},
+      {"--svg=c.svg --max-steps=5 p.txt", "c.svg"},
+      {"p.txt --png d.png", "d.png"},          // options may follow the program
+      {"--png e.png -- -p.txt", "e.png"},      // a program whose name starts with a dash
+      {"--png=--f.png p.txt", "--f.png"},      // a value that looks like an option
+      {"--png g.png -- --json", "g.png"},      // after "--" an option's name is a program's
+  };
+  for (const Case& c : cases) {
+    Result r = Run(c.args);
+    EXPECT_EQ(r.status, 0) << c.args << ": " << r.err;
+    EXPECT_TRUE(Exists(c.written)) << c.args;
+  }
+}
+
+TEST_F(CommandLine, ReadsTheProgramFromStandardInput) {
+  struct Case { std::string name, bytes; std::size_t line; std::string display; } cases[] = {
+      {"utf8.txt", "dim 角\r\nlet 角 = 90\r\nrot 角\r\nrun 10\r\nq 1\r\n", 5, "q 1"},
+      {"sjis.txt", "dim \x8a\x70\nlet \x8a\x70 = 90\nrot \x8a\x70\nrun 10\nq 1\n", 5, "q 1"},
+      {"bom-cr.txt", "\xEF\xBB\xBFrun 1\rrun 2\r\rq\r", 4, "q"},
+      {"long.txt", std::string(100000 * 4, '\0'), 100001, "q"},  // past one read's chunk
+  };
+  std::string lines;
+  for (int i = 0; i < 100000; ++i) lines += "' c\n";
+  cases[3].bytes = lines + "q\n";
+  for (const Case& c : cases) {
+    work.Write(c.name, c.bytes);
+    Result r = Run("--json - <" + c.name);
+    ASSERT_EQ(r.status, 1) << c.name << ": " << r.err;
+    nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["key"], "nocom") << c.name;
+    EXPECT_EQ(j["line"], c.line) << c.name;
+    EXPECT_EQ(j["display"], c.display) << c.name;
+    EXPECT_EQ(r.err.rfind("-:" + std::to_string(c.line) + ": ", 0), 0u) << r.err;
+  }
+  // The same program from a file and from standard input gives the same run.
+  Result file = Run("--json utf8.txt"), piped = Run("--json -- - <utf8.txt");
+  nlohmann::json a = nlohmann::json::parse(file.out), b = nlohmann::json::parse(piped.out);
+  EXPECT_EQ(a, b);
+  Result empty = Run("--json - </dev/null");  // empty input: an empty program
+  EXPECT_EQ(empty.status, 0);
+  EXPECT_EQ(nlohmann::json::parse(empty.out)["steps"], 0);
+}
+
+TEST_F(CommandLine, KeepsFileNamesAsBytes) {
+  const std::string program = "\x83\x65\x83\x58\x83\x67.txt";  // Shift_JIS, not valid UTF-8
+  work.Write(program, "pen 1\nrun 10\nq\n");
+  Result r = Run("--svg 'out\xff.svg' '" + program + "'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind(program + ":3: ", 0), 0u) << r.err;
+  EXPECT_TRUE(Exists("out\xff.svg"));
+}
+
+TEST_F(CommandLine, HelpNamesEveryOptionAndStatusInTheUsersLanguage) {
+  struct Case { const char* env; const char* first; } cases[] = {
+      {"LC_ALL=C LANG=ja_JP.UTF-8", "Usage: pz-run"},
+      {"LC_ALL= LC_MESSAGES= LANG=en_US.UTF-8", "Usage: pz-run"},
+      {"LC_ALL= LC_MESSAGES= LANG=ja_JP.UTF-8", "使い方: pz-run"},
+      {"LC_ALL=ja_JP.UTF-8 LANG=C", "使い方: pz-run"},
+      {"LC_ALL= LC_MESSAGES=ja_JP.eucJP LANG=C", "使い方: pz-run"},
+  };
+  for (const Case& c : cases) {
+    for (const char* args : {"--help", "-h", "--json --help p.txt"}) {
+      Result r = Run(args, c.env);
+      EXPECT_EQ(r.status, 0) << args;
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.out.rfind(c.first, 0), 0u) << c.env << "\n" << r.out;
+      for (const std::string& option : RunnerOptionNames())
+        EXPECT_NE(r.out.find(option), std::string::npos) << c.env << ": " << option << " is not explained";
+      for (const char* status : {"\n  0  ", "\n  1  ", "\n  2  ", "\n  3  ", "\n  4  ", "--png=FILE", " -- "})
+        EXPECT_NE(r.out.find(status), std::string::npos) << c.env << ": " << status;
+    }
+  }
+}
+
+TEST_F(CommandLine, VersionComesFromTheProject) {
+  Result r = Run("--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string("pz-run (PZ) ") + kVersion + "\n");
+  EXPECT_NE(std::string(kVersion), "");
+}
+
+TEST_F(CommandLine, BadUsageIsOneLineAndStatusTwo) {
+  work.Write("p.txt", "run 1\n");
+  for (const char* args : {"--png=", "--png= p.txt", "--svg '' p.txt", "-x p.txt", "--max-steps=1.5 p.txt",
+                           "--max-steps ' 3' p.txt", "--max-steps= p.txt", "--png a.png --png b.png p.txt",
+                           "--json", "p.txt - ", "--version=1", "--json=1 p.txt"}) {
+    Result r = Run(args);
+    EXPECT_EQ(r.status, 2) << args;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("pz-run: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.out, "") << args;
+  }
+  EXPECT_FALSE(Exists("a.png") || Exists("b.png"));
+}
+
+}  // namespace
+}  // namespace pz
