@@ -1,5 +1,7 @@
 #include "ui/DrawingArea.h"
 
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -31,6 +33,22 @@ void DrawingArea::paintEvent(QPaintEvent* event) {
 void DrawingArea::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::RightButton) emit popupRequested(event->globalPosition().toPoint());
   QFrame::mousePressEvent(event);
+}
+
+// Shift+F10 and the Menu key open the popup where the keyboard user can see
+// it: at the area's top-left corner, not at the mouse pointer.
+void DrawingArea::keyPressEvent(QKeyEvent* event) {
+  bool shiftF10 = event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier;
+  if (!shiftF10 && event->key() != Qt::Key_Menu) return QFrame::keyPressEvent(event);
+  emit popupRequested(mapToGlobal(QPoint(0, 0)));
+}
+
+// The mouse's popup opens on the press already; a platform that turns the
+// Menu key into a context-menu request after its key press finds the popup
+// open and that request goes to the popup, so the popup opens once.
+void DrawingArea::contextMenuEvent(QContextMenuEvent* event) {
+  if (event->reason() != QContextMenuEvent::Keyboard) return event->ignore();
+  emit popupRequested(mapToGlobal(QPoint(0, 0)));
 }
 
 }  // namespace pz

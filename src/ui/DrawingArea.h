@@ -1,5 +1,6 @@
 // The drawing area Picture1: a sunken frame around the persistent image, which
-// it paints where it has changed, and a popup request on the right button.
+// it paints where it has changed, and a popup request on the right button or,
+// while it has the focus, on Shift+F10 and the Menu key.
 #pragma once
 
 #include <QFrame>
@@ -21,12 +22,15 @@ class DrawingArea : public QFrame {
   void ShowChanged(const QRect& changed);
 
  signals:
-  // The right button went down at `globalPosition`.
+  // The right button went down at `globalPosition`, or a key asks for the
+  // popup, which then opens at the area's top-left corner.
   void popupRequested(const QPoint& globalPosition);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
  private:
   const QImage& image_;

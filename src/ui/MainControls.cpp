@@ -77,14 +77,24 @@ DrawingArea* makeDrawingArea(QWidget& window, const QImage& image) {
   return area;
 }
 
+// A popup item whose shortcut works while the drawing area has the focus
+// (a field keeps Ctrl+C for its own text) and is shown beside the item.
+QAction* addPopupItem(MainControls& c, const char* name, const char* text, QKeyCombination key) {
+  QAction* item = c.mnPic->addAction(QString::fromUtf8(text));
+  item->setObjectName(name);
+  item->setShortcut(QKeySequence(key));
+  item->setShortcutContext(Qt::WidgetShortcut);
+  item->setShortcutVisibleInContextMenu(true);
+  c.picture1->addAction(item);
+  return item;
+}
+
 // The popup menu of the drawing area, never shown in a menu bar.
 void makePopup(QWidget& window, MainControls& c) {
   c.mnPic = new QMenu(QString::fromUtf8("描画エリア右クリック"), &window);
   c.mnPic->setObjectName("MnPic");
-  c.mnPicCopy = c.mnPic->addAction(QString::fromUtf8("コピー"));
-  c.mnPicCopy->setObjectName("MnPicCopy");
-  c.mnPicSave = c.mnPic->addAction(QString::fromUtf8("名前を付けて保存..."));
-  c.mnPicSave->setObjectName("MnPicSave");
+  c.mnPicCopy = addPopupItem(c, "MnPicCopy", "コピー", Qt::CTRL | Qt::Key_C);
+  c.mnPicSave = addPopupItem(c, "MnPicSave", "名前を付けて保存...", Qt::CTRL | Qt::Key_S);
 }
 
 void makeButtons(QWidget& window, MainControls& c) {
@@ -181,6 +191,7 @@ void ShowRunState(const MainControls& c, bool running) {
     b->setEnabled(!running);
   for (QLineEdit* f : {c.text1, c.text2, c.text3, c.text4, c.text5, c.text6}) f->setReadOnly(running);
   c.mnPic->setEnabled(!running);
+  for (QAction* item : {c.mnPicCopy, c.mnPicSave}) item->setEnabled(!running);
   c.runKey->setEnabled(!running);
   c.stopKey->setEnabled(running);
 }

@@ -35,8 +35,8 @@ struct MainControls {
   QLabel *label1 = nullptr, *label3 = nullptr, *label4 = nullptr, *label5 = nullptr;
   QLabel *label6 = nullptr, *label7 = nullptr;
   QMenu* mnPic = nullptr;  // the drawing area's popup menu
-  QAction* mnPicCopy = nullptr;
-  QAction* mnPicSave = nullptr;
+  QAction* mnPicCopy = nullptr;  // also Ctrl+C while the drawing area has the focus
+  QAction* mnPicSave = nullptr;  // also Ctrl+S while the drawing area has the focus
   QShortcut* runKey = nullptr;   // F5: starts a run
   QShortcut* stopKey = nullptr;  // Esc: stops a run
 };
@@ -65,7 +65,8 @@ void ReadFields(const MainControls& controls, Panel& panel);
 void ShowChangedFields(const MainControls& controls, TextPanel& panel);
 
 // While a run goes on the run button reads "停止(&R)", Esc stops, every other
-// button and the popup menu are disabled and the fields are read-only.
+// button, the popup menu and its keys (Ctrl+C, Ctrl+S) are disabled and the
+// fields are read-only.
 void ShowRunState(const MainControls& controls, bool running);
 
 }  // namespace pz

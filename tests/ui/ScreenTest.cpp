@@ -1,6 +1,6 @@
 // On a real X server only: the copied drawing read back by another client
-// of the clipboard, and the real program started, run with F5 and looked at
-// on the screen.
+// of the clipboard, and the real program started, run with F5, looked at on
+// the screen and driven by the keys of its drawing area.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -91,6 +91,104 @@ TEST(RealScreen, ProgramWindowDrawsOnTheScreen) {
   EXPECT_TRUE(ended);
   pz.waitForFinished();
   EXPECT_EQ(pz.exitCode(), 0);
+}
+
+// The real program under xdotool: started with a program file and its window
+// found; stops the program when it goes out of scope.
+class RealProgram {
+ public:
+  RealProgram(const QString& xdotool, const QString& program) : xdotool_(xdotool) {
+    process_.start(PZ_BINARY, {program});
+    if (!process_.waitForStarted()) return;
+    std::optional<QString> found = tool({"search", "--sync", "--onlyvisible", "--pid", pid()});
+    if (found && !found->isEmpty()) window_ = found->split('\n').first();
+  }
+  ~RealProgram() {
+    if (process_.state() != QProcess::NotRunning) process_.kill();
+    process_.waitForFinished();
+  }
+
+  bool Found() const { return !window_.isEmpty(); }
+  WId Window() const { return window_.toULongLong(); }
+  QProcess& Process() { return process_; }
+  std::optional<QString> tool(const QStringList& arguments) { return RunTool(xdotool_, arguments); }
+  void Key(const QString& keys) { tool({"key", "--clearmodifiers", keys}); }
+  void Focus() { tool({"windowfocus", "--sync", window_}); }
+
+  // The program's visible windows other than its main window.
+  QStringList OtherWindows() {
+    std::optional<QString> all = tool({"search", "--onlyvisible", "--pid", pid()});
+    QStringList others = all ? all->split('\n', Qt::SkipEmptyParts) : QStringList();
+    others.removeAll(window_);
+    return others;
+  }
+
+  // Where a window's top-left corner lies on the screen.
+  QPoint Place(const QString& window) {
+    std::optional<QString> shell = tool({"getwindowgeometry", "--shell", window});
+    QPoint place;
+    for (const QString& line : shell ? shell->split('\n') : QStringList()) {
+      if (line.startsWith("X=")) place.setX(line.mid(2).toInt());
+      if (line.startsWith("Y=")) place.setY(line.mid(2).toInt());
+    }
+    return place;
+  }
+
+ private:
+  QString pid() const { return QString::number(process_.processId()); }
+
+  QString xdotool_;
+  QProcess process_;
+  QString window_;
+};
+
+// Ctrl+C puts the drawing on the clipboard for other programs; Shift+F10 and
+// the Menu key open the popup at the drawing area's top-left corner; Ctrl+S
+// opens the save dialog.
+TEST(RealScreen, DrawingAreaKeysCopyOpenThePopupAndSave) {
+  if (!onX()) GTEST_SKIP() << "needs an X server";
+  QString xdotool = QStandardPaths::findExecutable("xdotool");
+  if (xdotool.isEmpty()) GTEST_SKIP() << "needs xdotool";
+  TempFolder folder;
+  std::string program = "pen 1\npoint -2000 -1000\nrot 60\nrun 3000\n";
+  RealProgram pz(xdotool, QString::fromStdString(folder.Write("keys.txt", program)));
+  ASSERT_TRUE(pz.Found());
+  pz.Focus();
+  pz.Key("F5");
+  QImage expected = HeadlessDrawing(program);
+  ASSERT_TRUE(WaitFor([&] {
+    return SamePixels(QGuiApplication::primaryScreen()->grabWindow(pz.Window()).toImage().copy(10, 10, 429, 197),
+                      expected);
+  }));
+
+  QGuiApplication::clipboard()->setText("not a drawing");
+  pz.Key("ctrl+c");
+  EXPECT_TRUE(WaitFor([&] { return SamePixels(QGuiApplication::clipboard()->image(), expected); }));
+
+  QPoint areaCorner = pz.Place(QString::number(pz.Window())) + QPoint(8, 8);
+  for (const char* key : {"shift+F10", "Menu"}) {
+    pz.Key(key);
+    QStringList popups;
+    EXPECT_TRUE(WaitFor([&] { return (popups = pz.OtherWindows()).size() == 1; })) << key;
+    if (popups.size() == 1) {
+      EXPECT_EQ(pz.Place(popups[0]), areaCorner) << key;
+    }
+    pz.Key("Escape");
+    EXPECT_TRUE(WaitFor([&] { return pz.OtherWindows().isEmpty(); })) << key;
+  }
+
+  pz.Key("ctrl+s");
+  std::optional<QString> dialog;
+  EXPECT_TRUE(WaitFor([&] {
+    dialog = pz.tool({"search", "--onlyvisible", "--name", QString::fromUtf8("名前を付けて保存")});
+    return dialog && !dialog->isEmpty();
+  }));
+  pz.Key("Escape");
+  EXPECT_TRUE(WaitFor([&] { return pz.OtherWindows().isEmpty(); }));
+
+  pz.Focus();  // without a window manager the focus stays where the dialog left it
+  pz.Key("alt+x");
+  EXPECT_TRUE(WaitFor([&] { return pz.Process().state() == QProcess::NotRunning; }));
 }
 
 }  // namespace
