@@ -8,7 +8,7 @@ JOBS       ?= $(shell nproc)
 # Building and running: compiler, Qt with its Japanese translation, the
 # libraries of pz-run, and a font with Japanese glyphs.
 RUN_PACKAGES  = cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libgl-dev \
-                nlohmann-json3-dev libcli11-dev fonts-noto-cjk
+                nlohmann-json3-dev libcli11-dev libpng-dev fonts-noto-cjk
 # Testing: GoogleTest, an X server and its tools, Chromium for the help page,
 # clang for the fuzzers, and the validators of the desktop files and icons.
 TEST_PACKAGES = libgtest-dev googletest xvfb xauth xdotool libxcb1-dev chromium python3 \

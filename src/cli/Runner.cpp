@@ -12,6 +12,7 @@
 #include "base/AppFolder.h"
 #include "engine/Interpreter.h"
 #include "turtle/ImageSurface.h"
+#include "turtle/Png.h"
 #include "turtle/RecordingSurface.h"
 #include "turtle/Svg.h"
 #include "vars/VariableStore.h"
@@ -70,6 +71,12 @@ bool writeFile(const std::string& path, const std::string& bytes) {
   return bool(file.flush());
 }
 
+// Writes the drawing as PNG at `path`; false when it cannot.
+bool writePng(const std::string& path, const PixelImage& image) {
+  std::optional<std::string> png = EncodePng(image);
+  return png && writeFile(path, *png);
+}
+
 // Runs the loaded program to its end, to a failure, to the step limit or to
 // an interrupt.
 Key runToEnd(Interpreter& run, const RunnerOptions& options) {
@@ -121,7 +128,7 @@ RunnerStatus RunProgram(const RunnerOptions& options, std::ostream& out, std::os
                .dump(-1, ' ', false, Json::error_handler_t::replace)
         << "\n";
   bool written = true;
-  if (!options.png.empty() && !image.Image().save(QString::fromStdString(options.png), "PNG")) {
+  if (!options.png.empty() && !writePng(options.png, image.Image())) {
     err << "pz-run: cannot write " << options.png << "\n";
     written = false;
   }

@@ -8,8 +8,6 @@
 namespace pz {
 namespace {
 
-constexpr QRgb kBlack = 0xFF000000;
-
 // std::floor without a library call: whole values of 2^52 and beyond (and
 // infinities and NaN) are their own floor.
 double floorOf(double x) {
@@ -18,19 +16,21 @@ double floorOf(double x) {
   return t > x ? t - 1 : t;
 }
 
+std::uint32_t pixelOf(Rgb colour) {
+  return 0xFF000000u | std::uint32_t(colour.red) << 16 | std::uint32_t(colour.green) << 8 | colour.blue;
+}
+
 }  // namespace
 
 ImageSurface::ImageSurface(int width, int height, Scale scale)
-    : image_(width, height, QImage::Format_RGB32), width_(image_.width()), height_(image_.height()), scale_(scale) {
-  image_.fill(Qt::white);
-}
+    : image_(width, height, PixelImage::kWhite), scale_(scale) {}
 
 double ImageSurface::toPixelX(float x) const {
-  return (double(x) - scale_.left) * width_ / scale_.width;
+  return (double(x) - scale_.left) * image_.Width() / scale_.width;
 }
 
 double ImageSurface::toPixelY(float y) const {
-  return (double(y) - scale_.top) * height_ / scale_.height;
+  return (double(y) - scale_.top) * image_.Height() / scale_.height;
 }
 
 void ImageSurface::DrawLine(float x1, float y1, float x2, float y2) {
@@ -45,14 +45,13 @@ void ImageSurface::DrawLine(float x1, float y1, float x2, float y2) {
   double majorEnd = steep ? by : bx;
   double from = std::min(majorStart, majorEnd);
   double to = std::max(majorStart, majorEnd);
-  const long width = width_, height = height_;
+  const long width = image_.Width(), height = image_.Height();
   const double majorLimit = double((steep ? height : width) - 1);
   const double minorLimit = double((steep ? width : height) - 1);
   from = std::max(from, 0.0);
   to = std::min(to, majorLimit);
   if (from > to) return;
-  uchar* bits = image_.bits();
-  const qsizetype stride = image_.bytesPerLine();
+  std::uint32_t* bits = image_.Row(0);
   // The line is monotone in both axes, so its first and last pixels bound it.
   long firstX = -1, firstY = -1, lastX = -1, lastY = -1;
   for (long i = long(from); i <= long(to); ++i) {
@@ -60,44 +59,40 @@ void ImageSurface::DrawLine(float x1, float y1, float x2, float y2) {
     double rounded = floorOf(minor + 0.5);
     if (rounded < 0 || rounded > minorLimit) continue;
     long px = steep ? long(rounded) : i, py = steep ? i : long(rounded);
-    reinterpret_cast<QRgb*>(bits + py * stride)[px] = kBlack;
+    bits[py * width + px] = PixelImage::kBlack;
     if (firstX < 0) firstX = px, firstY = py;
     lastX = px, lastY = py;
   }
   if (firstX < 0) return;
-  dirty_ |= QRect(int(std::min(firstX, lastX)), int(std::min(firstY, lastY)), int(std::abs(lastX - firstX) + 1),
-                  int(std::abs(lastY - firstY) + 1));
+  dirty_ = dirty_.United({int(std::min(firstX, lastX)), int(std::min(firstY, lastY)), int(std::abs(lastX - firstX) + 1),
+                          int(std::abs(lastY - firstY) + 1)});
+}
+
+PixelRect ImageSurface::PixelsOf(float x1, float y1, float x2, float y2) const {
+  double ax = std::floor(toPixelX(x1)), bx = std::floor(toPixelX(x2));
+  double ay = std::floor(toPixelY(y1)), by = std::floor(toPixelY(y2));
+  int left = int(std::clamp(std::min(ax, bx), 0.0, double(image_.Width())));
+  int right = int(std::clamp(std::max(ax, bx), -1.0, double(image_.Width() - 1)));
+  int top = int(std::clamp(std::min(ay, by), 0.0, double(image_.Height())));
+  int bottom = int(std::clamp(std::max(ay, by), -1.0, double(image_.Height() - 1)));
+  if (left > right || top > bottom) return {};
+  return {left, top, right - left + 1, bottom - top + 1};
+}
+
+void ImageSurface::FillPixels(const PixelRect& area, Rgb colour) {
+  PixelRect inside = area.Intersected({0, 0, image_.Width(), image_.Height()});
+  if (inside.Empty()) return;
+  image_.Fill(inside, pixelOf(colour));
+  dirty_ = dirty_.United(inside);
 }
 
 void ImageSurface::FillRect(float x1, float y1, float x2, float y2, Rgb colour) {
-  double ax = std::floor(toPixelX(x1)), bx = std::floor(toPixelX(x2));
-  double ay = std::floor(toPixelY(y1)), by = std::floor(toPixelY(y2));
-  int left = int(std::clamp(std::min(ax, bx), 0.0, double(image_.width())));
-  int right = int(std::clamp(std::max(ax, bx), -1.0, double(image_.width() - 1)));
-  int top = int(std::clamp(std::min(ay, by), 0.0, double(image_.height())));
-  int bottom = int(std::clamp(std::max(ay, by), -1.0, double(image_.height() - 1)));
-  if (left > right || top > bottom) return;
-  QRgb pixel = qRgb(colour.red, colour.green, colour.blue);
-  for (int y = top; y <= bottom; ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
-    std::fill(row + left, row + right + 1, pixel);
-  }
-  dirty_ |= QRect(left, top, right - left + 1, bottom - top + 1);
+  FillPixels(PixelsOf(x1, y1, x2, y2), colour);
 }
 
-Bitmap ImageSurface::Snapshot() const {
-  Bitmap b{image_.width(), image_.height(), {}};
-  b.pixels.reserve(std::size_t(b.width) * std::size_t(b.height));
-  for (int y = 0; y < b.height; ++y) {
-    const QRgb* row = reinterpret_cast<const QRgb*>(image_.constScanLine(y));
-    for (int x = 0; x < b.width; ++x) b.pixels.push_back(row[x] | 0xFF000000u);
-  }
-  return b;
-}
-
-QRect ImageSurface::TakeDirty() {
-  QRect d = dirty_;
-  dirty_ = QRect();
+PixelRect ImageSurface::TakeDirty() {
+  PixelRect d = dirty_;
+  dirty_ = {};
   return d;
 }
 

@@ -1,10 +1,8 @@
-// The drawing area's persistent image: everything drawn goes into an
-// off-screen image, from which a host paints the screen.
+// The drawing area's persistent image: everything drawn goes into a plain
+// pixel buffer, from which a host paints the screen or writes a file.
 #pragma once
 
-#include <QImage>
-#include <QRect>
-
+#include "turtle/PixelImage.h"
 #include "turtle/Surface.h"
 
 namespace pz {
@@ -24,23 +22,29 @@ class ImageSurface : public Surface {
   // Paints every pixel that the rectangle touches.
   void FillRect(float x1, float y1, float x2, float y2, Rgb colour) override;
   void Refresh() override { refreshRequested_ = true; }
-  Bitmap Snapshot() const override;
+  PixelImage Snapshot() const override { return image_; }
 
-  const QImage& Image() const { return image_; }
+  // The pixels that FillRect paints for the rectangle between two opposite
+  // corners in user units, clipped to the image (empty when none).
+  PixelRect PixelsOf(float x1, float y1, float x2, float y2) const;
+  // Paints `area`'s pixels inside the image and counts them as changed.
+  void FillPixels(const PixelRect& area, Rgb colour);
+
+  // The pixels; they stay at the same place in memory for the surface's life.
+  const PixelImage& Image() const { return image_; }
 
   // The pixels changed since the last call, and whether a refresh was asked
   // for; both are forgotten.
-  QRect TakeDirty();
+  PixelRect TakeDirty();
   bool TakeRefresh();
 
  private:
   double toPixelX(float x) const;
   double toPixelY(float y) const;
 
-  QImage image_;
-  int width_, height_;  // the image's, which never change
+  PixelImage image_;
   Scale scale_;
-  QRect dirty_;
+  PixelRect dirty_;
   bool refreshRequested_ = false;
 };
 

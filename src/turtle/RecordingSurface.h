@@ -28,7 +28,7 @@ class RecordingSurface : public Surface {
     ++refreshes_;
     if (next_) next_->Refresh();
   }
-  Bitmap Snapshot() const override { return next_ ? next_->Snapshot() : Bitmap{}; }
+  PixelImage Snapshot() const override { return next_ ? next_->Snapshot() : PixelImage{}; }
 
   const std::vector<Line>& Lines() const { return lines_; }
   std::size_t Fills() const { return fills_; }

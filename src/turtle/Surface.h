@@ -2,19 +2,13 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+
+#include "turtle/PixelImage.h"
 
 namespace pz {
 
 struct Rgb {
   std::uint8_t red = 255, green = 255, blue = 255;
-};
-
-// A copy of the drawing: pixels row by row from the top left, 0xAARRGGBB.
-struct Bitmap {
-  int width = 0;
-  int height = 0;
-  std::vector<std::uint32_t> pixels;
 };
 
 // The user coordinate system of the drawing area: the interior maps onto
@@ -44,8 +38,8 @@ class Surface {
   // Shows what has been drawn. A host may gather refreshes into its own
   // repaints; drawing never depends on it.
   virtual void Refresh() = 0;
-  // The drawing as a bitmap of the interior's pixel size.
-  virtual Bitmap Snapshot() const = 0;
+  // A copy of the drawing at the interior's pixel size.
+  virtual PixelImage Snapshot() const = 0;
 };
 
 }  // namespace pz

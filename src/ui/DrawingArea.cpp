@@ -4,11 +4,12 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
-#include <QPainter>
+
+#include "ui/ImageView.h"
 
 namespace pz {
 
-DrawingArea::DrawingArea(const QImage& image, QWidget* parent) : QFrame(parent), image_(image) {
+DrawingArea::DrawingArea(LoggedSurface& drawing, QWidget* parent) : QFrame(parent), drawing_(drawing) {
   setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
@@ -27,7 +28,14 @@ void DrawingArea::paintEvent(QPaintEvent* event) {
   if (!interior.contains(event->rect())) drawFrame(&painter);
   QRect target = event->rect() & interior;
   if (target.isEmpty()) return;
-  painter.drawImage(target, image_, target.translated(-interior.topLeft()));
+  paintDrawing(painter, target);
+  if (overlay_) overlay_(painter, interior);
+}
+
+// Paints the drawing's pixels under `part` (in widget coordinates), straight
+// from the drawing's memory.
+void DrawingArea::paintDrawing(QPainter& painter, const QRect& part) {
+  painter.drawImage(part, ImageView(drawing_.Image()), part.translated(-contentsRect().topLeft()));
 }
 
 void DrawingArea::mousePressEvent(QMouseEvent* event) {

@@ -6,18 +6,28 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include "turtle/Png.h"
 #include "turtle/Svg.h"
 
 namespace pz {
 namespace {
 
-bool saveSvg(const QString& path, const LoggedSurface& drawing) {
-  if (!drawing.Complete()) return false;
-  std::string svg = LinesToSvg(drawing.Lines());
+// Puts `bytes` at `path` whole or not at all.
+bool saveBytes(const QString& path, const std::string& bytes) {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(svg.data(), qint64(svg.size()));
+  file.write(bytes.data(), qint64(bytes.size()));
   return file.commit();
+}
+
+bool saveSvg(const QString& path, const LoggedSurface& drawing) {
+  if (!drawing.Complete()) return false;
+  return saveBytes(path, LinesToSvg(drawing.Lines()));
+}
+
+bool savePng(const QString& path, const LoggedSurface& drawing) {
+  std::optional<std::string> png = EncodePng(drawing.Image());
+  return png && saveBytes(path, *png);
 }
 
 }  // namespace
@@ -28,9 +38,9 @@ void CopyToClipboard(const QImage& image) {
   clipboard->setImage(image.copy());
 }
 
-bool SaveDrawing(const QString& path, const QImage& image, const LoggedSurface& drawing) {
+bool SaveDrawing(const QString& path, const LoggedSurface& drawing) {
   if (path.endsWith(".svg", Qt::CaseInsensitive)) return saveSvg(path, drawing);
-  return image.save(path, "PNG");
+  return savePng(path, drawing);
 }
 
 QString SaveFailureMessage(const QString& path) {

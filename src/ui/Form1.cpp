@@ -33,7 +33,7 @@ FormSetup StartupSetup(const QStringList& arguments) {
 Form1::Form1(FormSetup setup)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      setup_(std::move(setup)), session_(setup_.appFolder), controls_(BuildMainControls(*this, session_.Image())) {
+      setup_(std::move(setup)), session_(setup_.appFolder), controls_(BuildMainControls(*this, session_.Drawing())) {
   setObjectName("Form1");
   setWindowTitle(QString::fromUtf8(kMainTitle));
   setWindowIcon(ProgramIcon());
@@ -137,7 +137,7 @@ void Form1::command7Click() {
 void Form1::saveDrawing() {
   std::optional<QString> name = setup_.hooks.chooseSaveName(this);
   if (!name) return;
-  if (!SaveDrawing(*name, session_.Image(), session_.Drawing()))
+  if (!SaveDrawing(*name, session_.Drawing()))
     setup_.hooks.showMessage(this, SaveFailureMessage(*name));
 }
 

@@ -33,7 +33,12 @@ class LoggedSurface : public Surface {
     image_.FillRect(x1, y1, x2, y2, colour);
   }
   void Refresh() override { image_.Refresh(); }
-  Bitmap Snapshot() const override { return image_.Snapshot(); }
+  PixelImage Snapshot() const override { return image_.Snapshot(); }
+
+  // The pixels at the area's size.
+  const PixelImage& Image() const { return image_.Image(); }
+  // The pixels changed since the last call; they are forgotten.
+  PixelRect TakeDirty() { return image_.TakeDirty(); }
 
   // Forgets the lines, as the whole area has been painted over.
   void ForgetLines() {

@@ -69,8 +69,8 @@ QLabel* makeLabel(QWidget& window, const LabelLayout& control) {
   return label;
 }
 
-DrawingArea* makeDrawingArea(QWidget& window, const QImage& image) {
-  auto* area = new DrawingArea(image, &window);
+DrawingArea* makeDrawingArea(QWidget& window, LoggedSurface& drawing) {
+  auto* area = new DrawingArea(drawing, &window);
   area->setObjectName("Picture1");
   area->setGeometry(Twips(120, 120, 6495, 3015));
   area->setToolTip(QString::fromUtf8("描画エリア"));
@@ -145,9 +145,9 @@ void makeShortcuts(QWidget& window, MainControls& c) {
 
 }  // namespace
 
-MainControls BuildMainControls(QWidget& window, const QImage& image) {
+MainControls BuildMainControls(QWidget& window, LoggedSurface& drawing) {
   MainControls c;
-  c.picture1 = makeDrawingArea(window, image);
+  c.picture1 = makeDrawingArea(window, drawing);
   makeButtons(window, c);
   makeFields(window, c);
   makeLabels(window, c);

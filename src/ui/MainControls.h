@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QAction>
-#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -42,8 +41,8 @@ struct MainControls {
 };
 
 // Creates every control of the main window in `window`, at its place and size,
-// with its caption, tooltip and tab order. The drawing area shows `image`.
-MainControls BuildMainControls(QWidget& window, const QImage& image);
+// with its caption, tooltip and tab order. The drawing area shows `drawing`.
+MainControls BuildMainControls(QWidget& window, LoggedSurface& drawing);
 
 // The field of each panel text, in the panel's order: display, x, y, r, pen.
 std::array<QLineEdit*, kFieldCount> FieldEdits(const MainControls& controls);

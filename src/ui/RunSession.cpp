@@ -33,7 +33,7 @@ void RunSession::removeAll() {
 
 QRect RunSession::TakeDirty() {
   image_.TakeRefresh();
-  return image_.TakeDirty();
+  return ToQRect(surface_.TakeDirty());
 }
 
 Key RunSession::Begin(const QString& programName) {

@@ -16,6 +16,7 @@
 #include "base/Key.h"
 #include "engine/Panel.h"
 #include "turtle/ImageSurface.h"
+#include "ui/ImageView.h"
 #include "ui/LoggedSurface.h"
 #include "vars/StorePlace.h"
 #include "vars/VariableStore.h"
@@ -38,8 +39,10 @@ class RunSession : public QObject {
   ~RunSession() override;
 
   TextPanel& Panel() { return panel_; }
-  const QImage& Image() const { return image_.Image(); }
+  // The drawing's pixels, shared, not copied: see ImageView.
+  QImage Image() const { return ImageView(image_.Image()); }
   const LoggedSurface& Drawing() const { return surface_; }
+  LoggedSurface& Drawing() { return surface_; }
   const std::string& StoreFolder() const { return place_.Folder(); }
   std::string StorePath() const { return store_.Path(); }
   const std::string& ProgramName() const { return interpreter_.ProgramName(); }

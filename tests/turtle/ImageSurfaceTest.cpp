@@ -10,23 +10,25 @@
 namespace pz {
 namespace {
 
-int blackPixels(const QImage& image) {
+int blackPixels(const PixelImage& image) {
   int n = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == qRgb(0, 0, 0);
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) n += image.Pixel(x, y) == PixelImage::kBlack;
   return n;
 }
 
-bool black(const ImageSurface& s, int x, int y) { return s.Image().pixel(x, y) == qRgb(0, 0, 0); }
+bool black(const ImageSurface& s, int x, int y) { return s.Image().Pixel(x, y) == PixelImage::kBlack; }
 
 TEST(ImageSurface, StartsWhiteAtTheAreasSize) {
   ImageSurface s;
-  EXPECT_EQ(s.Image().size(), QSize(429, 197));
+  EXPECT_EQ(s.Image().Width(), 429);
+  EXPECT_EQ(s.Image().Height(), 197);
   EXPECT_EQ(blackPixels(s.Image()), 0);
-  Bitmap b = s.Snapshot();
-  EXPECT_EQ(b.width, 429);
-  EXPECT_EQ(b.pixels.size(), 429u * 197u);
-  EXPECT_EQ(b.pixels.front(), 0xFFFFFFFFu);
+  PixelImage b = s.Snapshot();
+  EXPECT_EQ(b.Width(), 429);
+  EXPECT_EQ(b.Height(), 197);
+  EXPECT_EQ(b.Pixel(0, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(b.Pixel(428, 196), 0xFFFFFFFFu);
 }
 
 TEST(ImageSurface, MapsUserUnitsOntoPixels) {
@@ -53,37 +55,36 @@ TEST(ImageSurface, DrawsOnePixelWideLinesClippedAtTheEdges) {
   ImageSurface outside;
   outside.DrawLine(4000, 0, 5000, 100);
   EXPECT_EQ(blackPixels(outside.Image()), 0);
-  EXPECT_TRUE(outside.TakeDirty().isEmpty());
+  EXPECT_TRUE(outside.TakeDirty().Empty());
 }
 
 // The drawing rule written out plainly: the two end points floored to
 // pixels, and along the longer axis each pixel of the visible range with the
 // other coordinate rounded from the line through them. Returns the changed
 // rectangle.
-QRect referenceLine(QImage& image, Scale scale, float x1, float y1, float x2, float y2) {
-  auto px = [&](float x) { return std::floor((double(x) - scale.left) * image.width() / scale.width); };
-  auto py = [&](float y) { return std::floor((double(y) - scale.top) * image.height() / scale.height); };
+PixelRect referenceLine(PixelImage& image, Scale scale, float x1, float y1, float x2, float y2) {
+  auto px = [&](float x) { return std::floor((double(x) - scale.left) * image.Width() / scale.width); };
+  auto py = [&](float y) { return std::floor((double(y) - scale.top) * image.Height() / scale.height); };
   double ax = px(x1), ay = py(y1), bx = px(x2), by = py(y2);
   double dx = bx - ax, dy = by - ay;
   bool steep = std::fabs(dy) > std::fabs(dx);
   double from = std::max(steep ? std::min(ay, by) : std::min(ax, bx), 0.0);
-  double to = std::min(steep ? std::max(ay, by) : std::max(ax, bx), double((steep ? image.height() : image.width()) - 1));
-  QRect changed;
+  double to = std::min(steep ? std::max(ay, by) : std::max(ax, bx), double((steep ? image.Height() : image.Width()) - 1));
+  PixelRect changed;
   for (long i = long(from); from <= to && i <= long(to); ++i) {
     double minor = steep ? (dy == 0 ? ax : ax + (double(i) - ay) * dx / dy) : (dx == 0 ? ay : ay + (double(i) - ax) * dy / dx);
     double r = std::floor(minor + 0.5);
-    if (r < 0 || r > double((steep ? image.width() : image.height()) - 1)) continue;
+    if (r < 0 || r > double((steep ? image.Width() : image.Height()) - 1)) continue;
     int x = int(steep ? long(r) : i), y = int(steep ? i : long(r));
-    image.setPixel(x, y, qRgb(0, 0, 0));
-    changed |= QRect(x, y, 1, 1);
+    image.SetPixel(x, y, PixelImage::kBlack);
+    changed = changed.United({x, y, 1, 1});
   }
   return changed;
 }
 
 TEST(ImageSurface, DrawsEveryLineAsThePlainRuleDoes) {
   ImageSurface s;
-  QImage expected(429, 197, QImage::Format_RGB32);
-  expected.fill(Qt::white);
+  PixelImage expected(429, 197);
   std::mt19937 random(2024);
   std::uniform_real_distribution<float> near(-4000, 4000), far(-1e30f, 1e30f);
   std::uniform_int_distribution<int> kind(0, 9);
@@ -95,7 +96,7 @@ TEST(ImageSurface, DrawsEveryLineAsThePlainRuleDoes) {
     if (kind(random) == 0) c[2] = c[0], c[3] = c[1];  // a point
     s.TakeDirty();
     s.DrawLine(c[0], c[1], c[2], c[3]);
-    QRect want = referenceLine(expected, Scale{}, c[0], c[1], c[2], c[3]);
+    PixelRect want = referenceLine(expected, Scale{}, c[0], c[1], c[2], c[3]);
     ASSERT_EQ(s.TakeDirty(), want) << c[0] << ' ' << c[1] << ' ' << c[2] << ' ' << c[3];
     if (n % 1000 == 0) {
       ASSERT_EQ(s.Image(), expected) << n;
@@ -109,15 +110,47 @@ TEST(ImageSurface, ClearingPaintsTheNominalRangeWhite) {
   s.DrawLine(-2994, 1493, 3006, 1493);
   s.FillRect(kRangeLeft, kRangeTop, kRangeRight, kRangeBottom, Rgb{});
   EXPECT_EQ(blackPixels(s.Image()), 0);  // the range covers every pixel at this size
-  EXPECT_EQ(s.TakeDirty(), QRect(0, 0, 429, 197));
+  EXPECT_EQ(s.TakeDirty(), (PixelRect{0, 0, 429, 197}));
+}
+
+TEST(ImageSurface, FillsEveryPixelARectangleTouches) {
+  struct Case {
+    float x1, y1, x2, y2;
+    PixelRect pixels;
+  } cases[] = {
+      {0, 0, 0, 0, {214, 98, 1, 1}},                  // a point: its pixel
+      {140, -30, 0, 0, {214, 98, 11, 2}},             // corners in either order
+      {-5000, 2000, -2980, 1480, {0, 0, 2, 1}},       // beyond the top left corner
+      {2990, -1490, 9000, -9000, {427, 195, 2, 2}},   // beyond the bottom right corner
+      {3100, 0, 4000, 100, {}},                       // wholly outside
+  };
+  for (const Case& c : cases) {
+    ImageSurface s;
+    EXPECT_EQ(s.PixelsOf(c.x1, c.y1, c.x2, c.y2), c.pixels) << c.x1 << ' ' << c.y1;
+    s.FillRect(c.x1, c.y1, c.x2, c.y2, Rgb{10, 20, 30});
+    EXPECT_EQ(s.TakeDirty(), c.pixels) << c.x1 << ' ' << c.y1;
+    PixelImage expected(429, 197);
+    expected.Fill(c.pixels, 0xFF0A141Eu);
+    EXPECT_EQ(s.Image(), expected) << c.x1 << ' ' << c.y1;
+  }
+}
+
+TEST(PixelRect, UnitesAndIntersects) {
+  PixelRect a{2, 3, 4, 5}, b{5, 1, 10, 3}, none;
+  EXPECT_EQ(a.United(b), (PixelRect{2, 1, 13, 7}));
+  EXPECT_EQ(a.United(none), a);
+  EXPECT_EQ(none.United(a), a);
+  EXPECT_EQ(a.Intersected(b), (PixelRect{5, 3, 1, 1}));
+  EXPECT_TRUE(a.Intersected(PixelRect{6, 0, 3, 3}).Empty());  // side by side
+  EXPECT_TRUE(a.Intersected(none).Empty());
 }
 
 TEST(ImageSurface, ReportsWhatChanged) {
   ImageSurface s;
   s.DrawLine(0, 0, 140, 0);
-  QRect dirty = s.TakeDirty();
-  EXPECT_EQ(dirty, QRect(214, 98, 11, 1));
-  EXPECT_TRUE(s.TakeDirty().isEmpty());
+  PixelRect dirty = s.TakeDirty();
+  EXPECT_EQ(dirty, (PixelRect{214, 98, 11, 1}));
+  EXPECT_TRUE(s.TakeDirty().Empty());
   EXPECT_FALSE(s.TakeRefresh());
   s.Refresh();
   EXPECT_TRUE(s.TakeRefresh());
@@ -125,7 +158,7 @@ TEST(ImageSurface, ReportsWhatChanged) {
 
 TEST(ImageSurface, ACopyOfTheImageKeepsWhatItShowed) {
   ImageSurface s;
-  QImage copy = s.Image();
+  PixelImage copy = s.Image();
   s.DrawLine(0, 0, 0, 0);
   EXPECT_EQ(blackPixels(copy), 0);
   EXPECT_EQ(blackPixels(s.Image()), 1);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "turtle/ImageSurface.h"
+#include "ui/ImageView.h"
 #include "vars/VariableStore.h"
 
 namespace pz::test {
@@ -106,7 +107,7 @@ QImage HeadlessDrawing(const std::string& program) {
   Interpreter run(panel, image, store);
   Key key = run.Start(folder.Write("program.txt", program), "program.txt");
   while (key == Key::none && run.Pending()) key = run.Step();
-  return image.Image().copy();
+  return ImageView(image.Image()).copy();
 }
 
 bool SamePixels(const QImage& a, const QImage& b) {
