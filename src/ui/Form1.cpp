@@ -71,6 +71,7 @@ void Form1::connectPopup() {
   });
   connect(controls_.mnPicCopy, &QAction::triggered, this, [this] { CopyToClipboard(session_.Image()); });
   connect(controls_.mnPicSave, &QAction::triggered, this, &Form1::saveDrawing);
+  connect(controls_.mnPicProgram, &QAction::triggered, this, &Form1::ShowProgramWindow);
 }
 
 // Open: a confirmed choice goes into the file name field; a cancel leaves it.
@@ -79,6 +80,26 @@ void Form1::command1Click() {
   if (!chosen) return;
   lastProgram_ = *chosen;
   controls_.text5->setText(*chosen);
+  programTakesName();
+}
+
+// The program window is made on first use, so that until then the window
+// does exactly what it did without it. F5 in it runs as 実行 does.
+void Form1::ShowProgramWindow() {
+  if (!program_) {
+    program_ = std::make_unique<ProgramWindow>(setup_.appFolder, setup_.program, this);
+    connect(program_.get(), &ProgramWindow::runRequested, this, &Form1::StartRun);
+  }
+  if (program_->isVisible() && session_.Running()) return program_->ShowRaised();
+  if (!program_->TakeName(controls_.text5->text()) && !program_->isVisible()) return;
+  program_->ShowRaised();
+}
+
+// The file name field's text takes effect in the open program window; false
+// when the user cancelled its question about unsaved changes.
+bool Form1::programTakesName() {
+  if (!program_ || !program_->isVisible()) return true;
+  return program_->TakeName(controls_.text5->text());
 }
 
 // The run button runs, or stops the run that goes on.
@@ -103,6 +124,7 @@ void Form1::StepRun() {
 // Takes the fields as the user left them and starts the run with `begin`; a
 // program that cannot be started is reported at once. Whether it started.
 bool Form1::beginRun(Key (RunSession::*begin)(const QString&)) {
+  if (!programTakesName()) return false;
   ReadFields(controls_, session_.Panel());
   Key key = (session_.*begin)(controls_.text5->text());
   if (key == Key::none) return true;
@@ -156,8 +178,10 @@ void Form1::report(Key key) {
   setup_.hooks.showMessage(this, MessageText(KeyMessage(key, session_.ProgramName())));
 }
 
-// Closing by any means stops a run and deletes the store.
+// Closing by any means stops a run and deletes the store; unsaved changes in
+// the program window are asked about first, and a cancel keeps both open.
 void Form1::closeEvent(QCloseEvent* event) {
+  if (program_ && program_->isVisible() && !program_->close()) return event->ignore();
   session_.Close();
   event->accept();
 }

@@ -5,10 +5,12 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 #include <string>
 
 #include "base/Key.h"
 #include "ui/MainControls.h"
+#include "ui/ProgramWindow.h"
 #include "ui/RunSession.h"
 #include "ui/WindowHooks.h"
 
@@ -18,6 +20,7 @@ struct FormSetup {
   std::string appFolder;                // the store's first place, help and examples
   QString programFile = "demo1.txt";    // the file name field's first text
   WindowHooks hooks = StandardHooks();
+  ProgramWindowSetup program = StandardProgramWindowSetup();
 };
 
 // The setup of the program as started: the executable's folder, and the
@@ -32,6 +35,11 @@ class Form1 : public QWidget {
 
   const MainControls& Controls() const { return controls_; }
   RunSession& Session() { return session_; }
+  // The program window, once F2 or the popup opened it; null before that.
+  ProgramWindow* Program() { return program_.get(); }
+  // Opens the program window on the file named in the file name field, or
+  // raises it.
+  void ShowProgramWindow();
 
   // What the program window asks of a run. StartRun() is the run button's
   // start (a held run goes on instead); StepRun() runs the next statement,
@@ -67,11 +75,13 @@ class Form1 : public QWidget {
   void showProgress();
   void runFinished(Key key);
   void report(Key key);
+  bool programTakesName();
 
   FormSetup setup_;
   RunSession session_;
   MainControls controls_;
   QString lastProgram_;  // the open dialog's last confirmed choice
+  std::unique_ptr<ProgramWindow> program_;
 };
 
 }  // namespace pz

@@ -95,6 +95,12 @@ void makePopup(QWidget& window, MainControls& c) {
   c.mnPic->setObjectName("MnPic");
   c.mnPicCopy = addPopupItem(c, "MnPicCopy", "コピー", Qt::CTRL | Qt::Key_C);
   c.mnPicSave = addPopupItem(c, "MnPicSave", "名前を付けて保存...", Qt::CTRL | Qt::Key_S);
+  c.mnPicProgram = c.mnPic->addAction(QString::fromUtf8("プログラムを表示..."));
+  c.mnPicProgram->setObjectName("MnPicProgram");
+  c.mnPicProgram->setShortcut(QKeySequence(Qt::Key_F2));
+  c.mnPicProgram->setShortcutContext(Qt::WindowShortcut);
+  c.mnPicProgram->setShortcutVisibleInContextMenu(true);
+  window.addAction(c.mnPicProgram);
 }
 
 void makeButtons(QWidget& window, MainControls& c) {

@@ -36,6 +36,7 @@ struct MainControls {
   QMenu* mnPic = nullptr;  // the drawing area's popup menu
   QAction* mnPicCopy = nullptr;  // also Ctrl+C while the drawing area has the focus
   QAction* mnPicSave = nullptr;  // also Ctrl+S while the drawing area has the focus
+  QAction* mnPicProgram = nullptr;  // opens the program window; also F2 anywhere in the window
   QShortcut* runKey = nullptr;   // F5: starts a run
   QShortcut* stopKey = nullptr;  // Esc: stops a run
 };

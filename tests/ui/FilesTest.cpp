@@ -79,7 +79,7 @@ TEST(ProgramName, DroppedFileFillsTheField) {
   EXPECT_FALSE(DroppedFile(&web));
 }
 
-// The right button opens the popup menu with its two items; the others do not.
+// The right button opens the popup menu with its three items; the others do not.
 TEST(Popup, RightButtonOpensTheMenu) {
   TestWindow w;
   const MainControls& c = w.Controls();
@@ -91,7 +91,8 @@ TEST(Popup, RightButtonOpensTheMenu) {
   EXPECT_TRUE(WaitFor([&] { return c.mnPic->isVisible(); }));
   QStringList items;
   for (QAction* a : c.mnPic->actions()) items << a->text();
-  EXPECT_EQ(items, (QStringList{QString::fromUtf8("コピー"), QString::fromUtf8("名前を付けて保存...")}));
+  EXPECT_EQ(items, (QStringList{QString::fromUtf8("コピー"), QString::fromUtf8("名前を付けて保存..."),
+                                QString::fromUtf8("プログラムを表示...")}));
   c.mnPic->close();
 }
 

@@ -53,6 +53,28 @@ WindowHooks recordingHooks(const std::shared_ptr<Recorder>& r) {
   return hooks;
 }
 
+ProgramWindowHooks recordingProgramHooks(const std::shared_ptr<Recorder>& r) {
+  ProgramWindowHooks hooks;
+  hooks.askUnsaved = [r](QWidget*, const QString& name) {
+    r->programAsked.push_back("unsaved " + name);
+    return r->unsavedAnswer;
+  };
+  hooks.chooseSaveName = [r](QWidget*, const QString& current) {
+    r->programAsked.push_back("saveas " + current);
+    return r->saveAsAnswer;
+  };
+  hooks.offerUtf8 = [r](QWidget*, const QString& name) {
+    r->programAsked.push_back("utf8 " + name);
+    return r->utf8Answer;
+  };
+  hooks.offerRecovery = [r](QWidget*, const QString& name) {
+    r->programAsked.push_back("recovery " + name);
+    return r->recoveryAnswer;
+  };
+  hooks.showMessage = [r](QWidget*, const QString& message) { r->programAsked.push_back("message " + message); };
+  return hooks;
+}
+
 }  // namespace
 
 TestWindow::TestWindow(const QString& program, const std::string& appFolder) {
@@ -60,12 +82,19 @@ TestWindow::TestWindow(const QString& program, const std::string& appFolder) {
   setup.appFolder = appFolder.empty() ? app_.Path() : appFolder;
   setup.programFile = program;
   setup.hooks = recordingHooks(recorder_);
+  setup.program.hooks = recordingProgramHooks(recorder_);
+  setup.program.settingsFile = SettingsFile();
+  setup.program.recoveryFolder = RecoveryFolder();
   form_ = std::make_unique<Form1>(std::move(setup));
   form_->show();
   if (!QTest::qWaitForWindowExposed(form_.get())) ADD_FAILURE() << "the window was never shown";
   form_->activateWindow();
   if (!QTest::qWaitForWindowActive(form_.get())) ADD_FAILURE() << "the window never became active";
 }
+
+QString TestWindow::SettingsFile() const { return QString::fromStdString(app_.Path() + "/settings.ini"); }
+
+QString TestWindow::RecoveryFolder() const { return QString::fromStdString(app_.Path() + "/recovery"); }
 
 QString TestWindow::Program(const std::string& name, const std::string& text) {
   return QString::fromStdString(app_.Write(name, text));

@@ -43,6 +43,13 @@ struct Recorder {
   std::optional<QString> openAnswer;     // what the open dialog answers: nothing is a cancel
   std::optional<QString> saveAnswer;
   std::vector<QUrl> urls;
+  // The program window's questions, each as "unsaved NAME", "utf8 NAME",
+  // "recovery NAME", "saveas CURRENT" or "message TEXT", and their answers.
+  std::vector<QString> programAsked;
+  UnsavedAnswer unsavedAnswer = UnsavedAnswer::cancel;
+  bool utf8Answer = false;
+  bool recoveryAnswer = false;
+  std::optional<QString> saveAsAnswer;
 };
 
 class TestWindow {
@@ -62,6 +69,9 @@ class TestWindow {
   // Names the program in the file name field and runs it to its end.
   void RunToEnd(const QString& path);
   bool Running() { return form_->Session().Running(); }
+  // The program window's settings file and recovery folder, in App().
+  QString SettingsFile() const;
+  QString RecoveryFolder() const;
 
  private:
   TempFolder app_;

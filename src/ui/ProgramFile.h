@@ -1,0 +1,71 @@
+// A program file as the program window edits it: its text, and how its bytes
+// were written (encoding, line ends), so that a save writes the text back in
+// the same form. Names are bytes, as a run opens them.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pz {
+
+// How a program file's characters are written. The run reads a file that is
+// not valid UTF-8 as Shift_JIS (CP932); the window does the same.
+enum class TextEncoding { utf8, utf8Bom, shiftJis };
+
+// A line end as it stands in the file; the run reads all three.
+enum class LineEnd : std::uint8_t { lf, crlf, cr };
+
+// The bytes of a line end.
+const char* LineEndBytes(LineEnd end);
+
+// The largest file the window edits; a larger one is shown read-only.
+inline constexpr std::uintmax_t kEditableBytes = std::uintmax_t(2) << 20;
+// The longest line (in characters) the window edits; a file with a longer
+// one is shown read-only, its long lines cut: an editor takes seconds to lay
+// out a line of millions of characters.
+inline constexpr qsizetype kEditableLineChars = 10'000;
+
+struct LoadedProgram {
+  enum class State { file, missing, unreadable };
+  State state = State::missing;  // missing: a new, empty file
+  QString problem;               // why an unreadable file could not be read
+  TextEncoding encoding = TextEncoding::utf8;
+  // True when the text written back in Shift_JIS gives exactly the bytes
+  // read: false when the file holds a byte that is no character, or one of
+  // CP932's duplicate codes, which only one code of its character comes
+  // back as.
+  bool exactInShiftJis = true;
+  QString text;               // its lines joined by "\n"
+  std::vector<LineEnd> ends;  // the end of each line but the last
+  LineEnd usualEnd = LineEnd::lf;  // the most frequent end; LF when none
+  std::string bytes;               // the bytes read
+  bool readOnly = false;  // too large to edit: kEditableBytes, kEditableLineChars
+  bool shortened = false;  // only the beginning, or long lines cut, is shown
+};
+
+// Reads `path`. A missing file is an empty new one; a folder, a device or a
+// file that cannot be read is `unreadable`, with the reason.
+LoadedProgram LoadProgramFile(const std::string& path);
+
+// The text split into lines at LF, CR LF and CR, as the run reads it: each
+// line's end and the most frequent one.
+void SplitLines(const QString& text, LoadedProgram& into);
+
+// The bytes of `text` (its line ends already in it) in `encoding`; nothing
+// when a character cannot be written in Shift_JIS.
+std::optional<std::string> EncodeProgramText(const QString& text, TextEncoding encoding);
+
+// Writes `bytes` as the file `path` through a temporary file in the same
+// folder that is checked, flushed and renamed over it, so that a failure
+// leaves the old file as it was. Refuses a file the user may not write (a
+// read-only example). The reason of a failure, or nothing.
+std::optional<QString> WriteProgramFile(const std::string& path, const std::string& bytes);
+
+// Where the recovery copy of `path` is kept in `folder`: one file per
+// program file, named after the program file's absolute path.
+std::string RecoveryCopyPath(const QString& folder, const std::string& path);
+
+}  // namespace pz
