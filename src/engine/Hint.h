@@ -1,0 +1,43 @@
+// Hints for the slips a Japanese input method makes easily: full-width
+// blanks, letters, digits or signs, an upper-case command word, a comment
+// after a statement without its comma, a name that differs from a declared
+// one only by case or width. The language's messages for these are right but
+// say nothing of the cause; a hint names it in one short sentence. Hints
+// change nothing: they are read from the failing statement and the store.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Key.h"
+
+namespace pz {
+
+class VariableStore;
+
+// Bytes [begin, end) of a statement.
+struct ByteRange {
+  std::size_t begin = 0, end = 0;
+  bool operator==(const ByteRange&) const = default;
+};
+
+struct Hint {
+  std::string text;              // 「ヒント: ...」 in plain Japanese; "" when there is none
+  std::vector<ByteRange> marks;  // the characters in question, as bytes of the statement
+
+  bool Empty() const { return text.empty(); }
+};
+
+// The hint for `statement` (the text of the command display when the run
+// ended, UTF-8) that failed with `key`, given `store`, the store's contents
+// (its records name the declared variables). No hint for a key a slip does
+// not cause, nor for a statement that shows none; where several slips show,
+// the first of the table counts.
+Hint FindHint(std::string_view statement, Key key, std::string_view store);
+
+// The same, reading the declared names from the store file.
+Hint FindHint(std::string_view statement, Key key, VariableStore& store);
+
+}  // namespace pz
