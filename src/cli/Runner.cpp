@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/AppFolder.h"
+#include "engine/Hint.h"
 #include "engine/Interpreter.h"
 #include "turtle/ImageSurface.h"
 #include "turtle/Png.h"
@@ -62,7 +63,8 @@ Json resultJson(const TextPanel& panel, Key key, const Interpreter& run, const s
               {"steps", run.Steps()},
               {"line", run.Line()},
               {"lines", std::move(lineArray)},
-              {"store", store}};
+              {"store", store},
+              {"hint", FindHint(panel.Text(Field::display), key, store).text}};
 }
 
 bool writeFile(const std::string& path, const std::string& bytes) {

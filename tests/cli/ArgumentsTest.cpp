@@ -4,38 +4,26 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 
 #include "base/Version.h"
 #include "cli/Arguments.h"
-#include "support/TestSupport.h"
+#include "cli/PzRunProcess.h"
 
 namespace pz {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
+using Result = test::ProcessResult;
 
-// Runs pz-run in a folder of its own with `args` (quoted for the shell; they
-// may redirect standard input) and `env` before it, with a private TMPDIR
-// that must be empty again afterwards.
 class CommandLine : public testing::Test {
  protected:
   test::TempFolder work, tmp;
 
   Result Run(const std::string& args, const std::string& env = "LC_ALL=C") {
-    std::string command = "cd '" + work.Path() + "' && env " + env + " TMPDIR='" + tmp.Path() + "' '" PZ_RUN "' " +
-                          args + " >out.txt 2>err.txt";
-    int raw = std::system(command.c_str());
-    Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, work.Read("out.txt"), work.Read("err.txt")};
-    EXPECT_TRUE(fs::is_empty(tmp.Path())) << "the private store was left behind";
-    return r;
+    return test::RunPzRun(work, tmp, args, env);
   }
   bool Exists(const std::string& name) const { return fs::exists(work.Path() + "/" + name); }
 };
