@@ -19,7 +19,8 @@ void addLabel(QDialog& box, const char* name, const char* text, QRect place) {
   label->setObjectName(name);
   label->setTextFormat(Qt::PlainText);
   label->setGeometry(place);
-  FitLabel(*label, label->text());
+  constexpr int kEdgeMargin = 240 / 15;  // as far from the right edge as the icon from the left
+  FitLabel(*label, label->text(), kAboutWidth - kEdgeMargin);
 }
 
 // The 32 pixel picture of the icon inside a sunken border.

@@ -15,7 +15,15 @@ inline constexpr int kSmallestFontPixels = 8;
 // designed for.
 void FitFont(QWidget& widget, const QString& text, int room);
 
-// A label's own text in the label's width.
-void FitLabel(QWidget& label, const QString& text);
+// The width `widget` may take from its left edge without covering another
+// control: up to the nearest sibling that begins to its right on any of its
+// rows, or up to `rightEdge` (in its parent's coordinates) when none does.
+int FreeWidth(const QWidget& widget, int rightEdge);
+
+// Shows a label's text whole and as large as the space allows: at the default
+// size where the label's width, or the free space to its right (FreeWidth),
+// can hold it, the label then reaching into that space; set smaller only when
+// even the free space is too narrow. A label never covers another control.
+void FitLabel(QWidget& label, const QString& text, int rightEdge);
 
 }  // namespace pz

@@ -13,6 +13,9 @@ constexpr QRect Twips(int left, int top, int width, int height) {
   return QRect(left / 15, top / 15, width / 15, height / 15);
 }
 
+// The empty margin along the window's edges: the controls keep out of it.
+constexpr int kEdgeMargin = 120 / 15;
+
 struct ButtonLayout {
   const char* name;
   const char* caption;
@@ -65,7 +68,7 @@ QLabel* makeLabel(QWidget& window, const LabelLayout& control) {
   label->setGeometry(control.place);
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setTextFormat(Qt::PlainText);
-  FitLabel(*label, label->text());
+  FitLabel(*label, label->text(), kMainWidth - kEdgeMargin);
   return label;
 }
 

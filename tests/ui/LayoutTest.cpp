@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 
 #include "ui/AboutBox.h"
+#include "ui/FitText.h"
 #include "ui/UiSupport.h"
 
 namespace pz::test {
@@ -21,7 +23,9 @@ struct Placed {
   const char* tooltip;
 };
 
-// Every control, from the top of the window down, at 15 twips a pixel.
+// Every control, from the top of the window down, at 15 twips a pixel. A
+// label is at least as wide as its place and may reach further right into
+// empty space (see the labels' tests below).
 const Placed kControls[] = {
     {"Picture1", {8, 8, 433, 201}, nullptr, "描画エリア"},
     {"Command1", {8, 216, 57, 25}, "開く(&O)", "ファイルを開く"},
@@ -57,7 +61,13 @@ TEST(MainWindow, EveryControlAtItsPlaceWithItsTextAndTooltip) {
   for (const Placed& p : kControls) {
     auto* widget = w.Form().findChild<QWidget*>(p.name);
     ASSERT_NE(widget, nullptr) << p.name;
-    EXPECT_EQ(widget->geometry(), p.place) << p.name;
+    if (qobject_cast<QLabel*>(widget)) {
+      EXPECT_EQ(widget->geometry().topLeft(), p.place.topLeft()) << p.name;
+      EXPECT_EQ(widget->height(), p.place.height()) << p.name;
+      EXPECT_GE(widget->width(), p.place.width()) << p.name;
+    } else {
+      EXPECT_EQ(widget->geometry(), p.place) << p.name;
+    }
     if (p.text) {
       EXPECT_EQ(textOf(widget), QString::fromUtf8(p.text)) << p.name;
     }
@@ -93,6 +103,84 @@ TEST(MainWindow, LabelTextsFitTheirPlaces) {
   for (QLabel* label : w.Form().findChildren<QLabel*>())
     EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width())
         << label->objectName().toStdString();
+}
+
+int defaultPixels() { return QFontInfo(QApplication::font()).pixelSize(); }
+
+// Every label but Label1 reads at the default size, reaching into the empty
+// space beside it where its place is too narrow; Label1's text is wider than
+// the window at that size and is set smaller. No label covers a control or
+// the window's margin.
+TEST(MainWindow, LabelsKeepTheDefaultSizeWhereTheSpaceBesideThemAllows) {
+  TestWindow w;
+  for (QLabel* label : w.Form().findChildren<QLabel*>()) {
+    std::string name = label->objectName().toStdString();
+    int pixels = QFontInfo(label->font()).pixelSize();
+    if (name == "Label1") {
+      EXPECT_LT(pixels, defaultPixels());
+      EXPECT_EQ(label->geometry(), QRect(80, 320, 361, 17));
+    } else {
+      EXPECT_EQ(pixels, defaultPixels()) << name;
+    }
+    EXPECT_LE(label->geometry().right(), kMainWidth - 8 - 1) << name;
+    for (QWidget* other : w.Form().findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (other == label || other->isWindow()) continue;
+      EXPECT_FALSE(label->geometry().intersects(other->geometry()))
+          << name << " covers " << other->objectName().toStdString();
+    }
+  }
+}
+
+// A label beside `sibling`'s place, in a parent whose layout ends at 300.
+struct FitCase {
+  const char* what;
+  int room;                  // the sibling's left edge, from the label's, minus the text's width
+  bool sameRow;              // whether the sibling shares the label's rows
+  bool shrinks;              // whether the font is set smaller; else the label is as wide as its text
+};
+
+TEST(FitLabel, ReachesIntoFreeSpaceAndShrinksOnlyWithoutIt) {
+  const QString text = "file name";
+  const int needed = QFontMetrics(QApplication::font()).horizontalAdvance(text);
+  const FitCase cases[] = {
+      {"free space holds it", 10, true, false},
+      {"free space just holds it", 0, true, false},
+      {"a control too close", -10, true, true},
+      {"a control on another row", -10, false, false},
+  };
+  for (const FitCase& c : cases) {
+    QWidget parent;
+    parent.resize(400, 100);
+    auto* label = new QLabel(text, &parent);
+    label->setGeometry(20, 20, 10, 17);
+    auto* sibling = new QLabel(&parent);
+    sibling->setGeometry(20 + needed + c.room, c.sameRow ? 25 : 40, 30, 17);
+    FitLabel(*label, text, 300);
+    EXPECT_EQ(QFontInfo(label->font()).pixelSize() < defaultPixels(), c.shrinks) << c.what;
+    if (!c.shrinks) {
+      EXPECT_EQ(label->width(), needed) << c.what;
+    }
+    EXPECT_LE(label->geometry().right(), c.sameRow ? sibling->x() - 1 : 299) << c.what;
+    EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(text), label->width()) << c.what;
+    EXPECT_EQ(label->geometry().topLeft(), QPoint(20, 20)) << c.what;
+  }
+}
+
+// The window's edge bounds a label as a control does; a text that cannot
+// fit even at the smallest size is cut there rather than cover anything.
+TEST(FitLabel, StopsAtTheEdge) {
+  QWidget parent;
+  const QString text = QString(60, QChar(0x3042));
+  auto* alone = new QLabel(text, &parent);
+  alone->setGeometry(50, 0, 20, 17);
+  FitLabel(*alone, text, 200);
+  EXPECT_EQ(QFontInfo(alone->font()).pixelSize(), kSmallestFontPixels);
+  EXPECT_EQ(alone->geometry(), QRect(50, 0, 150, 17));
+
+  auto* roomy = new QLabel("x", &parent);
+  roomy->setGeometry(50, 40, 20, 17);
+  FitLabel(*roomy, "x", 200);
+  EXPECT_EQ(roomy->width(), 20);  // never narrower than its place
 }
 
 TEST(MainWindow, TabFollowsTheTabIndexes) {
@@ -188,7 +276,11 @@ TEST(AboutBox, TextsPlacesAndDesignedPosition) {
     auto* label = box.findChild<QLabel*>(l.name);
     ASSERT_NE(label, nullptr) << l.name;
     EXPECT_EQ(label->text(), QString::fromUtf8(l.text)) << l.name;
-    EXPECT_EQ(label->geometry(), l.place) << l.name;
+    EXPECT_EQ(label->geometry().topLeft(), l.place.topLeft()) << l.name;
+    EXPECT_EQ(label->height(), l.place.height()) << l.name;
+    EXPECT_GE(label->width(), l.place.width()) << l.name;
+    EXPECT_LE(label->geometry().right(), kAboutWidth - 16 - 1) << l.name;
+    EXPECT_EQ(QFontInfo(label->font()).pixelSize(), defaultPixels()) << l.name;
     EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width()) << l.name;
   }
   auto* icon = box.findChild<QLabel*>("picIcon");
