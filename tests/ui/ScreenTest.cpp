@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
@@ -189,6 +192,30 @@ TEST(RealScreen, DrawingAreaKeysCopyOpenThePopupAndSave) {
   pz.Focus();  // without a window manager the focus stays where the dialog left it
   pz.Key("alt+x");
   EXPECT_TRUE(WaitFor([&] { return pz.Process().state() == QProcess::NotRunning; }));
+}
+
+// Started by `make screenshot`, never by the suite: the real window after
+// running the example demo1.txt with F5, saved where PZ_SCREENSHOT names.
+TEST(Screenshot, DISABLED_WindowAfterDemo1) {
+  QString out = qEnvironmentVariable("PZ_SCREENSHOT");
+  QString xdotool = QStandardPaths::findExecutable("xdotool");
+  ASSERT_TRUE(onX() && !out.isEmpty() && !xdotool.isEmpty()) << "needs X, xdotool and PZ_SCREENSHOT";
+  QFile example(QFileInfo(PZ_BINARY).dir().filePath("demo1.txt"));
+  ASSERT_TRUE(example.open(QIODevice::ReadOnly));
+  QImage expected = HeadlessDrawing(example.readAll().toStdString());
+  RealProgram pz(xdotool, "demo1.txt");
+  ASSERT_TRUE(pz.Found());
+  pz.Focus();
+  pz.Key("F5");
+  QImage window;
+  ASSERT_TRUE(WaitFor([&] {
+    window = QGuiApplication::primaryScreen()->grabWindow(pz.Window()).toImage();
+    return SamePixels(window.copy(10, 10, 429, 197), expected);
+  }));
+  QTest::qWait(300);  // the fields' last repaint
+  window = QGuiApplication::primaryScreen()->grabWindow(pz.Window()).toImage();
+  ASSERT_TRUE(window.save(out, "PNG"));
+  pz.Key("alt+x");
 }
 
 }  // namespace
