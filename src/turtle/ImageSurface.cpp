@@ -5,16 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "turtle/PixelFloor.h"
+
 namespace pz {
 namespace {
-
-// std::floor without a library call: whole values of 2^52 and beyond (and
-// infinities and NaN) are their own floor.
-double floorOf(double x) {
-  if (!(std::fabs(x) < 4503599627370496.0)) return x;
-  double t = double(std::int64_t(x));
-  return t > x ? t - 1 : t;
-}
 
 std::uint32_t pixelOf(Rgb colour) {
   return 0xFF000000u | std::uint32_t(colour.red) << 16 | std::uint32_t(colour.green) << 8 | colour.blue;
@@ -34,8 +28,8 @@ double ImageSurface::toPixelY(float y) const {
 }
 
 void ImageSurface::DrawLine(float x1, float y1, float x2, float y2) {
-  double ax = floorOf(toPixelX(x1)), ay = floorOf(toPixelY(y1));
-  double bx = floorOf(toPixelX(x2)), by = floorOf(toPixelY(y2));
+  double ax = FloorOf(toPixelX(x1)), ay = FloorOf(toPixelY(y1));
+  double bx = FloorOf(toPixelX(x2)), by = FloorOf(toPixelY(y2));
   double dx = bx - ax, dy = by - ay;
   bool steep = std::fabs(dy) > std::fabs(dx);
   // Walk the major axis over the visible range only; the minor coordinate of
@@ -56,7 +50,7 @@ void ImageSurface::DrawLine(float x1, float y1, float x2, float y2) {
   long firstX = -1, firstY = -1, lastX = -1, lastY = -1;
   for (long i = long(from); i <= long(to); ++i) {
     double minor = majorSpan == 0 ? minorStart : minorStart + (double(i) - majorStart) * minorSpan / majorSpan;
-    double rounded = floorOf(minor + 0.5);
+    double rounded = FloorOf(minor + 0.5);
     if (rounded < 0 || rounded > minorLimit) continue;
     long px = steep ? long(rounded) : i, py = steep ? i : long(rounded);
     bits[py * width + px] = PixelImage::kBlack;

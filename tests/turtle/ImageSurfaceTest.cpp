@@ -1,10 +1,13 @@
 // The persistent image: coordinate system, lines, clipping, clearing.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "turtle/ImageSurface.h"
+#include "turtle/PixelFloor.h"
 #include "turtle/Svg.h"
 
 namespace pz {
@@ -162,6 +165,29 @@ TEST(ImageSurface, ACopyOfTheImageKeepsWhatItShowed) {
   s.DrawLine(0, 0, 0, 0);
   EXPECT_EQ(blackPixels(copy), 0);
   EXPECT_EQ(blackPixels(s.Image()), 1);
+}
+
+// The same value as std::floor, NaN for NaN, at the edges of exactness and
+// for doubles of every exponent.
+TEST(FloorOf, AgreesWithTheLibrarysFloor) {
+  const double big = 4503599627370496.0;  // 2^52: from here on every double is whole
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const double cases[] = {0.0, -0.0, 0.5, -0.5, 1.0, -1.0, 0.49999999999999994, -0.49999999999999994,
+                          big, -big, big - 0.5, -big + 0.5, std::nextafter(big, 0.0), -std::nextafter(big, 0.0),
+                          big * 2, -big * 2, 9.3e18, -9.3e18, 1e300, -1e300, 5e-324, -5e-324, inf, -inf,
+                          std::numeric_limits<double>::quiet_NaN()};
+  for (double x : cases) {
+    if (std::isnan(x)) EXPECT_TRUE(std::isnan(FloorOf(x)));
+    else EXPECT_EQ(FloorOf(x), std::floor(x)) << x;
+  }
+  std::mt19937_64 random(52);
+  for (int i = 0; i < 1'000'000; ++i) {
+    double x = std::bit_cast<double>(random());
+    if (std::isnan(x)) continue;
+    ASSERT_EQ(FloorOf(x), std::floor(x)) << x;
+    double y = std::ldexp(double(random() >> 11) / double(1ull << 53) - 0.5, int(random() % 120));  // near 0..2^119
+    ASSERT_EQ(FloorOf(y), std::floor(y)) << y;
+  }
 }
 
 TEST(Svg, ShowsTheUserRangeWithYUpward) {
