@@ -8,7 +8,9 @@
 
 #include "base/Keywords.h"
 #include "engine/Jumps.h"
-#include "base/Text.h"
+#include "base/NumberReading.h"
+#include "base/NumberWriting.h"
+#include "base/TwoDecimals.h"
 #include "vars/Dim.h"
 #include "vars/LetCal.h"
 

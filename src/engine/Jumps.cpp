@@ -7,7 +7,7 @@
 
 #include "base/Divide.h"
 #include "base/Program.h"
-#include "base/Text.h"
+
 #include "vars/Operand.h"
 
 namespace pz {

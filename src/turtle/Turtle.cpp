@@ -4,7 +4,8 @@
 #include <string>
 
 #include "base/Divide.h"
-#include "base/Text.h"
+#include "base/NumberReading.h"
+#include "base/NumberWriting.h"
 #include "vars/Operand.h"
 
 namespace pz {

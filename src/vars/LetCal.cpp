@@ -3,7 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "base/Text.h"
+#include "base/NumberReading.h"
+#include "base/NumberWriting.h"
 #include "vars/Operand.h"
 
 namespace pz {

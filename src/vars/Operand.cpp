@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "base/Text.h"
+#include "base/NumberReading.h"
+#include "base/NumberWriting.h"
 
 namespace pz {
 namespace {

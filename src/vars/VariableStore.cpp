@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include "base/Bytes.h"
-#include "base/Text.h"
+#include "base/NumberReading.h"
+#include "base/NumberWriting.h"
+#include "base/TwoDecimals.h"
 #include "vars/StoreFormat.h"
 
 namespace pz {

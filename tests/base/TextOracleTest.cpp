@@ -7,7 +7,8 @@
 #include <cstring>
 #include <random>
 
-#include "base/Text.h"
+#include "base/NumberReading.h"
+#include "base/NumberWriting.h"
 #include "support/NumberOracle.h"
 
 namespace pz {
@@ -85,6 +86,39 @@ TEST(NumberOracle, FifteenDigitValuesOfSums) {
     double a = double(hundredths(random)) / 100, b = double(hundredths(random)) / 100;
     double sums[] = {a + b, a - b, a + double(single(random)), a * b, 1e13 + a};
     for (double s : sums) ASSERT_EQ(RoundToDigits(s, 15), NumVal(NumStr(s, 15))) << s;
+  }
+}
+
+// The fast readers and writers against their plain versions, on texts and
+// values of every kind the language meets.
+TEST(PlainVersions, FastPathsGiveWhatThePlainVersionsGive) {
+  std::mt19937 random(4242);
+  std::uniform_real_distribution<double> exponent(-30, 30);
+  const char* texts[] = {"", "0", "-0", "+5", "007", ".5", "5.", "1e3", "1D-2", " 12.50 ", "\t-3", "1e400",
+                         "-1e400", "1e-400", "0.000000000000000000000001", "123456789012345678", "12abc",
+                         "99999.995", "1.7976931348623157e308", "4.9e-324", "--5", "e5", "1e", "1e+"};
+  for (const char* t : texts) {
+    EXPECT_EQ(NumVal(t), PlainNumVal(t)) << t;
+    double fast = -1;
+    bool numeric = ReadNumText(t, fast);
+    EXPECT_EQ(numeric, IsNumText(t)) << t;
+    if (numeric) {
+      EXPECT_EQ(fast, PlainNumVal(t)) << t;
+    }
+  }
+  for (int i = 0; i < 200000; ++i) {
+    double v = std::pow(10.0, exponent(random)) * (i % 2 ? 1 : -1);
+    if (i % 3 == 0) v = std::round(v);
+    float f = float(v);
+    for (int digits : {kSingleDigits, kDoubleDigits}) {
+      ASSERT_EQ(NumStr(v, digits), PlainNumStr(v, digits)) << v;
+      ASSERT_EQ(RoundToDigits(v, digits), NumVal(PlainNumStr(v, digits))) << v;
+      ASSERT_EQ(FormatNum(v, digits), PlainFormatNum(v, digits)) << v;
+      std::string text = NumStr(v, digits);
+      ASSERT_EQ(NumVal(text), PlainNumVal(text)) << text;
+    }
+    ASSERT_EQ(NumStr(f), PlainNumStr(f, kSingleDigits)) << f;
+    ASSERT_EQ(FormatNum(f), PlainFormatNum(f, kSingleDigits)) << f;
   }
 }
 

@@ -4,7 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "base/Text.h"
+#include "base/NumberReading.h"
+#include "base/NumberWriting.h"
 
 namespace pz {
 namespace {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/NumberWriting.h"
 #include "engine/Panel.h"
 
 namespace pz {

@@ -1,7 +1,7 @@
 // Operand evaluation: numbers, names and relative changes.
 #include <gtest/gtest.h>
 
-#include "base/Text.h"
+#include "base/NumberReading.h"
 #include "vars/Dim.h"
 #include "vars/LetCal.h"
 #include "vars/Operand.h"
