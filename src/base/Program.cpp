@@ -174,6 +174,7 @@ JumpTarget Program::lookUp(std::string_view target) {
       break;
     }
   }
+  scanned_ += at.pos;
   targets_.emplace(std::string(target), result);
   return result;
 }

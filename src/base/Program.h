@@ -62,6 +62,9 @@ class Program {
 
   // The position just past the first item whose whole text equals `target`.
   JumpTarget Find(std::string_view target);
+  // The bytes of text that the lookups of jump targets have read so far: what
+  // the jumps of a run cost, for a host that shares its time with others.
+  std::uint64_t Scanned() const { return scanned_; }
 
  private:
   JumpTarget lookUp(std::string_view target);
@@ -77,6 +80,7 @@ class Program {
   // which does not change: the same piece (offset and size) is the same target.
   std::size_t lastOffset_ = 0, lastSize_ = 0;
   JumpTarget lastFound_;
+  std::uint64_t scanned_ = 0;
 };
 
 }  // namespace pz

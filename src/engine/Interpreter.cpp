@@ -83,6 +83,7 @@ bool Interpreter::Pending() {
   bool again = from.pos < farthest_;
   if (again) {
     if (const FoundStatement* known = cache_.Find(from)) {
+      touched_ += known->after.pos - from.pos;
       program_->MoveTo(known->after);
       take(*known);
       return true;
@@ -94,6 +95,7 @@ bool Interpreter::Pending() {
     Stop();
     return false;
   }
+  touched_ += found.after.pos - from.pos;
   farthest_ = std::max(farthest_, found.after.pos);
   if (again && found.used) cache_.Remember(found);
   take(found);
@@ -113,6 +115,7 @@ Key Interpreter::Step() {
 }
 
 void Interpreter::Stop() {
+  if (program_) touched_ += program_->Scanned();
   panel_.KeepStatement();
   next_.reset();
   cache_.Clear();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,14 @@ class Interpreter {
   std::size_t NextLine() const { return next_ ? nextLine_ : 0; }
   const std::string& ProgramName() const { return name_; }
 
+  // The bytes the statements so far have touched: the program text read to
+  // find them and their operands, the text scanned for jump targets, and the
+  // store read. It only grows; a host that shares its time reads the clock
+  // more often when it grows fast.
+  std::uint64_t BytesTouched() const {
+    return touched_ + machine_.store.BytesRead() + (program_ ? program_->Scanned() : 0);
+  }
+
  private:
   Panel& panel_;
   Machine machine_;
@@ -81,6 +90,7 @@ class Interpreter {
   std::string command_, argument_;
   long steps_ = 0;
   std::size_t line_ = 0;
+  std::uint64_t touched_ = 0;  // BytesTouched() less the store's and the current program's share
 };
 
 }  // namespace pz

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "base/AppFolder.h"
+#include "ui/BatchClock.h"
 #include "ui/EmergencyExit.h"
 
 namespace pz {
@@ -134,17 +135,17 @@ void RunSession::runBatch() {
 }
 
 // Runs statements until the batch's time is up or the run ends; the key
-// that ended it, or none.
+// that ended it, or none. The clock is read as BatchClock says, so that a
+// batch of costly statements ends in time too.
 Key RunSession::runSteps() {
   QElapsedTimer clock;
   clock.start();
-  do {
-    for (int i = 0; i < kStepsPerClockCheck; ++i) {
-      if (!interpreter_.Pending()) return Key::none;
-      if (Key key = interpreter_.Step(); key != Key::none) return key;
-    }
-  } while (clock.nsecsElapsed() < kBatchNanoseconds);
-  return Key::none;
+  BatchClock due(interpreter_.BytesTouched());
+  for (;;) {
+    if (!interpreter_.Pending()) return Key::none;
+    if (Key key = interpreter_.Step(); key != Key::none) return key;
+    if (due.Due(interpreter_.BytesTouched()) && clock.nsecsElapsed() >= kBatchNanoseconds) return Key::none;
+  }
 }
 
 // A slow pace's statement: it runs, it is shown, and the next one is

@@ -27,10 +27,9 @@ class RunSession : public QObject {
   Q_OBJECT
 
  public:
-  // Statements run for about this long before the event loop gets its turn.
+  // Statements run for about this long before the event loop gets its turn
+  // (the clock is read as BatchClock says).
   static constexpr qint64 kBatchNanoseconds = 10'000'000;
-  // The clock is read after this many statements.
-  static constexpr int kStepsPerClockCheck = 256;
   // Progress is shown at most once in this time (about 60 times a second).
   static constexpr qint64 kFrameMilliseconds = 16;
 

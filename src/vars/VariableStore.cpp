@@ -79,6 +79,7 @@ bool VariableStore::readAll() {
     if (used < buffer_.size()) break;  // a short read of a regular file: its end
   }
   used_ = used;
+  bytesRead_ += used;
   return true;
 }
 

@@ -61,6 +61,10 @@ class VariableStore {
   // The whole store as it stands, for callers that show it.
   std::string Contents();
 
+  // The bytes read from the store so far: what its operations cost, for a
+  // host that shares its time with others.
+  std::uint64_t BytesRead() const { return bytesRead_; }
+
  private:
   bool readAll();  // into buffer_; false when the store cannot be read
   std::string_view data() const { return {buffer_.data(), used_}; }
@@ -76,6 +80,7 @@ class VariableStore {
   int folderFd_ = -1;
   std::string buffer_;
   std::size_t used_ = 0;
+  std::uint64_t bytesRead_ = 0;
   static_assert(kValueWidth == 9, "a value text is one word and one byte");
   struct KnownValue {
     std::uint64_t head = 0;  // the first eight characters

@@ -1,7 +1,9 @@
 // The run loop, single step and jumps, on whole programs.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
 #include <sys/stat.h>
 #include <utility>
 #include <vector>
@@ -127,6 +129,44 @@ TEST(Run, CanBeStoppedBetweenStatements) {
   for (int i = 0; i < 1000; ++i) ASSERT_EQ(b.interpreter.Step(), Key::none);
   b.interpreter.Stop();
   EXPECT_FALSE(b.interpreter.Pending());
+}
+
+// What a statement costs the host, in bytes touched: the program read to
+// find it (comments passed over included), its operands, a first jump's scan
+// for its target, and the store it reads. The count only grows, run to run.
+TEST(Run, CountsTheBytesEachStatementTouches) {
+  struct Case {
+    const char* name;
+    std::string program;  // its last statement is the one measured
+    std::uint64_t atLeast, below;
+  };
+  const std::string big(200'000, 'v');
+  const Case cases[] = {
+      {"a cheap statement", "run 1", 5, 64},
+      {"a long operand", "run " + std::string(200'000, '0') + "1", 200'000, 500'000},
+      {"comments passed over", "' " + big + "\nrun 1", 200'000, 500'000},
+      {"a first jump across the program", "goto :far\n' " + big + "\n:far", 200'000, 500'000},
+      {"a lookup in a large store", "dim " + big + "\ndim a\nlet a = 1", 200'000, 1'000'000},
+  };
+  Bench b;
+  std::uint64_t last = b.interpreter.BytesTouched();
+  for (const Case& c : cases) {
+    std::string path = b.folder.Write("cost.txt", c.program);
+    ASSERT_EQ(b.interpreter.Start(path, "cost.txt"), Key::none) << c.name;
+    EXPECT_GE(b.interpreter.BytesTouched(), last) << c.name;
+    std::uint64_t before = 0, after = 0;
+    for (;;) {
+      std::uint64_t now = b.interpreter.BytesTouched();
+      if (!b.interpreter.Pending()) break;
+      before = now;
+      ASSERT_EQ(b.interpreter.Step(), Key::none) << c.name;
+      after = b.interpreter.BytesTouched();
+    }
+    std::uint64_t cost = after - before;
+    EXPECT_GE(cost, c.atLeast) << c.name;
+    EXPECT_LT(cost, c.below) << c.name;
+    last = b.interpreter.BytesTouched();
+  }
 }
 
 TEST(Single, RunsTheDisplayAsOneStatement) {

@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 #include <random>
 
 #include "base/Key.h"
+#include "base/Program.h"
 #include "ui/UiSupport.h"
 
 namespace pz::test {
@@ -152,6 +154,68 @@ TEST(HostileProgram, HundredMegabyteProgramRunsUntilStopped) {
   c.text3->setText("0.00");
   c.command4->click();
   EXPECT_EQ(c.text3->text(), "1.00");
+}
+
+// Presses Esc (as the user does, to the focused control) as soon as the
+// event loop gets its turn after the first batch of the window's run that
+// showed progress.
+void escapeAtFirstProgress(TestWindow& w) {
+  auto connection = std::make_shared<QMetaObject::Connection>();
+  *connection = QObject::connect(&w.Form().Session(), &RunSession::progressed, [&w, connection] {
+    QObject::disconnect(*connection);
+    QTimer::singleShot(0, [&w] {
+      QWidget* focus = QApplication::focusWidget();
+      QTest::keyClick(focus ? focus : &w.Form(), Qt::Key_Escape);
+    });
+  });
+}
+
+// The number in the store's record of `name`, read from the store file.
+std::string storedValue(TestWindow& w, const std::string& name) {
+  std::string store = w.App().Read("PzTemp.txt");
+  std::size_t at = store.find("\"" + name + "\",\"");
+  return at == std::string::npos ? std::string() : store.substr(at + name.size() + 4, 9);
+}
+
+// Statements that each read a 30 MB store end their batch early: the event
+// loop gets its turn long before 256 of them have run, and Esc stops the
+// run there, quietly, with the window idle again.
+TEST(CostlyStatements, LargeStoreYieldsBeforeTheStatementCountAndStops) {
+  TestWindow w;
+  std::string program;
+  for (int i = 0; i < 100; ++i) program += "dim " + std::to_string(i) + std::string(300'000, 'v') + "\n";
+  program += "dim a\n:l\nlet a = ++1\ngoto :l\n";
+  w.Controls().text5->setText(w.Program("large-store.txt", program));
+  escapeAtFirstProgress(w);
+  w.Controls().command2->click();
+  ASSERT_TRUE(WaitFor([&] { return !w.Running(); }, 120000));
+  EXPECT_TRUE(w.Record().messages.empty());
+  long steps = w.Form().Session().Steps();
+  EXPECT_GT(steps, 0);
+  EXPECT_LT(steps, 256);
+  ExpectIdle(w);
+}
+
+// A first jump that reads across a program of 256 MB is one costly
+// statement: the batch ends right after it, and Esc pressed meanwhile
+// stops the run before the next statement.
+TEST(CostlyStatements, FirstJumpAcrossAHugeProgramEndsItsBatchAndStops) {
+  TestWindow w;
+  std::string program = "dim a\ngoto :far\n";
+  const std::string filler = "' " + std::string(1 << 20, 'c') + "\n";
+  while (program.size() + filler.size() + 64 < Program::kMaxProgramBytes) program += filler;
+  program += ":far\n:l\nlet a = ++1\ngoto :l\n";
+  w.Controls().text5->setText(w.Program("far.txt", program));
+  program.clear();
+  program.shrink_to_fit();
+  escapeAtFirstProgress(w);
+  w.Controls().command2->click();
+  ASSERT_TRUE(WaitFor([&] { return !w.Running(); }, 120000));
+  EXPECT_TRUE(w.Record().messages.empty());
+  EXPECT_EQ(w.Form().Session().Steps(), 2);
+  EXPECT_EQ(w.Controls().text1->text(), "goto :far");
+  EXPECT_EQ(storedValue(w, "a"), "000000.00");
+  ExpectIdle(w);
 }
 
 TEST(ShownText, ShortensOnlyLongTextsAndNeverSplitsACharacter) {
