@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "base/Keywords.h"
-#include "base/Text.h"
+#include "base/NumberReading.h"
 #include "vars/StoreFormat.h"
 #include "vars/VariableStore.h"
 
