@@ -10,6 +10,7 @@
 #include "base/AppFolder.h"
 #include "ui/AboutBox.h"
 #include "ui/FileTransfer.h"
+#include "ui/ProgramWatch.h"
 
 namespace pz {
 namespace {
@@ -89,6 +90,7 @@ void Form1::ShowProgramWindow() {
   if (!program_) {
     program_ = std::make_unique<ProgramWindow>(setup_.appFolder, setup_.program, this);
     connect(program_.get(), &ProgramWindow::runRequested, this, &Form1::StartRun);
+    new ProgramWatch(*program_, *this);
   }
   if (program_->isVisible() && session_.Running()) return program_->ShowRaised();
   if (!program_->TakeName(controls_.text5->text()) && !program_->isVisible()) return;

@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <fstream>
@@ -39,20 +36,10 @@ std::string readFile(const std::string& path) {
   return bytes.str();
 }
 
-// What a headless run of at most `steps` statements ends with: its JSON
-// object, and its drawing.
-struct Headless {
-  QJsonObject json;
-  QImage drawing;
-};
+using Headless = HeadlessSteps;
 
 Headless headlessSteps(TestWindow& w, const QString& program, long steps) {
-  QString png = QString::fromStdString(w.App().Path()) + "/headless.png";
-  QStringList args{"--json", "--png", png, "--max-steps", QString::number(steps), program};
-  QProcess tool;
-  tool.start(PZ_RUN_BINARY, args);
-  if (!tool.waitForFinished(10000)) return {};
-  return {QJsonDocument::fromJson(tool.readAllStandardOutput()).object(), QImage(png)};
+  return RunHeadlessSteps(w.App(), program, steps);
 }
 
 // The window's fields, store and (unless a drawing was there before the run)

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -119,6 +120,15 @@ HeadlessEnd HeadlessRun(const std::string& program) {
   Bench bench;
   Key key = bench.Run(program);
   return {key, bench.Field(Field::display)};
+}
+
+HeadlessSteps RunHeadlessSteps(const TempFolder& folder, const QString& program, long steps) {
+  QString png = QString::fromStdString(folder.Path()) + "/headless.png";
+  QStringList args{"--json", "--png", png, "--max-steps", QString::number(steps), program};
+  QProcess tool;
+  tool.start(PZ_RUN_BINARY, args);
+  if (!tool.waitForFinished(10000)) return {};
+  return {QJsonDocument::fromJson(tool.readAllStandardOutput()).object(), QImage(png)};
 }
 
 bool AllWhite(const QImage& image) {

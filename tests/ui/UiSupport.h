@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <QJsonObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -89,6 +90,15 @@ struct HeadlessEnd {
   std::string display;
 };
 HeadlessEnd HeadlessRun(const std::string& program);
+
+// What pz-run --json --png makes of `program` with --max-steps `steps`: its
+// JSON object and its drawing; both empty when it could not run. Its files
+// go into `folder`.
+struct HeadlessSteps {
+  QJsonObject json;
+  QImage drawing;
+};
+HeadlessSteps RunHeadlessSteps(const TempFolder& folder, const QString& program, long steps);
 
 // Whether every pixel of the image is white.
 bool AllWhite(const QImage& image);

@@ -1,0 +1,214 @@
+#include "ui/ProgramWatch.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QShortcut>
+#include <QTextBlock>
+#include <charconv>
+#include <string>
+
+#include "ui/FailureText.h"
+#include "ui/Form1.h"
+#include "ui/ProgramWindow.h"
+#include "ui/TurtleOverlay.h"
+#include "ui/VariableList.h"
+
+namespace pz {
+namespace {
+
+QString utf8(const char* text) { return QString::fromUtf8(text); }
+
+constexpr const char* kPaceKey = "ProgramWindow/pace";
+constexpr const char* kTurtleKey = "ProgramWindow/turtle";
+
+QList<QTextEdit::ExtraSelection> lineBand(const ProgramEditor& editor, std::size_t line, QRgb colour) {
+  QTextBlock block = editor.Line(int(line));
+  if (line == 0 || !block.isValid()) return {};
+  QTextEdit::ExtraSelection band;
+  band.cursor = QTextCursor(block);
+  band.format.setBackground(QColor(colour));
+  band.format.setProperty(QTextFormat::FullWidthSelection, true);
+  return {band};
+}
+
+// A panel text as the number it shows; false for a text that is none.
+bool numberOf(const std::string& text, float& value) {
+  std::size_t from = text.find_first_not_of(' ');
+  if (from == std::string::npos) return false;
+  auto [end, error] = std::from_chars(text.data() + from, text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+// An arrow pointing right, filling the marker column on its line.
+void paintArrow(QPainter& painter, const QRect& column) {
+  QRectF r = QRectF(column).adjusted(1, 2, -1, -2);
+  double mid = r.center().y(), half = std::min(r.height(), r.width()) / 2;
+  QPolygonF arrow({QPointF(r.left(), mid - half), QPointF(r.left() + half * 1.6, mid), QPointF(r.left(), mid + half)});
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(30, 110, 220));
+  painter.drawPolygon(arrow);
+  painter.restore();
+}
+
+}  // namespace
+
+ProgramWatch::ProgramWatch(ProgramWindow& window, Form1& form)
+    : QObject(&window), window_(window), form_(form), session_(form.Session()) {
+  buildControls();
+  overlay_ = new TurtleOverlay(*form.Controls().picture1);
+  restoreSettings();
+  window.Editor().SetMarkerPainter([this](QPainter& painter, const QTextBlock& block, const QRect& column) {
+    if (arrowLine_ != 0 && std::size_t(block.blockNumber()) + 1 == arrowLine_) paintArrow(painter, column);
+  });
+  connect(&window, &ProgramWindow::opened, this, &ProgramWatch::opened);
+  connect(&window, &ProgramWindow::closed, this, &ProgramWatch::closed);
+  connect(&window, &ProgramWindow::stepRequested, &form, &Form1::StepRun);
+  connect(&window, &ProgramWindow::stopRequested, &form, &Form1::StopRun);
+  connect(&session_, &RunSession::stateChanged, this, &ProgramWatch::stateChanged);
+  connect(&session_, &RunSession::progressed, this, &ProgramWatch::showProgress);
+  connect(&form, &Form1::runEnded, this, &ProgramWatch::runEnded);
+  for (QLineEdit* field : {form.Controls().text2, form.Controls().text3, form.Controls().text4})
+    connect(field, &QLineEdit::textEdited, this, &ProgramWatch::placeTurtle);
+}
+
+// The pace and the turtle's check box in the window's row of controls, the
+// variable list beside the text. Alt+S reaches the pace and Alt+T the check
+// box, whose captions stay as they read.
+void ProgramWatch::buildControls() {
+  auto* label = new QLabel(utf8("速さ"));
+  pace_ = new QComboBox;
+  pace_->setObjectName("paceBox");
+  pace_->setToolTip(utf8("1 秒に実行する文の数（Alt+S）"));
+  for (int pace : kPaces) pace_->addItem(pace == 0 ? utf8("最速") : utf8("%1 文/秒").arg(pace), pace);
+  label->setBuddy(pace_);
+  turtle_ = new QCheckBox(utf8("タートルを表示"));
+  turtle_->setObjectName("turtleBox");
+  turtle_->setToolTip(utf8("描画エリアにタートルを表示します（Alt+T）"));
+  QHBoxLayout& row = window_.ControlRow();
+  row.addWidget(label);
+  row.addWidget(pace_);
+  row.addSpacing(12);
+  row.addWidget(turtle_);
+  row.addStretch(1);
+  connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_S), &window_), &QShortcut::activated, pace_,
+          [this] { pace_->setFocus(Qt::ShortcutFocusReason); });
+  connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_T), &window_), &QShortcut::activated, turtle_,
+          &QCheckBox::toggle);
+  variables_ = new VariableList;
+  window_.SideArea().addWidget(variables_);
+  window_.ShowSideArea(true);
+}
+
+// The pace and the turtle as the user last left them (最速 and hidden the
+// first time); they take effect while the window is open.
+void ProgramWatch::restoreSettings() {
+  auto settings = window_.Settings();
+  int index = pace_->findData(settings->value(kPaceKey, 0).toInt());
+  pace_->setCurrentIndex(index < 0 ? 0 : index);
+  turtle_->setChecked(settings->value(kTurtleKey, false).toBool());
+  connect(pace_, &QComboBox::currentIndexChanged, this, &ProgramWatch::paceChosen);
+  connect(turtle_, &QCheckBox::toggled, this, &ProgramWatch::turtleChosen);
+}
+
+void ProgramWatch::keepSettings() const {
+  auto settings = window_.Settings();
+  settings->setValue(kPaceKey, chosenPace());
+  settings->setValue(kTurtleKey, turtle_->isChecked());
+}
+
+int ProgramWatch::chosenPace() const { return pace_->currentData().toInt(); }
+
+void ProgramWatch::opened() {
+  session_.SetPace(chosenPace());
+  turtleChosen();
+  stateChanged();
+  showProgress();
+}
+
+// Closed, the window leaves the run as it is without it: the fastest pace,
+// no turtle.
+void ProgramWatch::closed() {
+  session_.SetPace(0);
+  overlay_->hide();
+}
+
+void ProgramWatch::paceChosen() {
+  keepSettings();
+  if (window_.isVisible()) session_.SetPace(chosenPace());
+}
+
+void ProgramWatch::turtleChosen() {
+  keepSettings();
+  bool shown = window_.isVisible() && turtle_->isChecked();
+  if (shown) placeTurtle();
+  overlay_->setVisible(shown);
+}
+
+// A run that starts clears the last failure's marks; while it goes on, held
+// or not, the text is read-only.
+void ProgramWatch::stateChanged() {
+  bool running = session_.Running();
+  if (running != window_.Running() && running) {
+    window_.Editor().SetMarks(MarkLayer::failure, {});
+    window_.Editor().SetMarks(MarkLayer::hint, {});
+    window_.SetStatus({});
+  }
+  window_.SetRunning(running);
+  if (!running) showArrow(0);
+}
+
+// At the fields' pace: the line of the statement on display, the arrow of a
+// held run, the variables and the turtle.
+void ProgramWatch::showProgress() {
+  if (!window_.isVisible()) return;
+  if (session_.Running()) showRunLine();
+  showArrow(session_.NextLine());
+  variables_->Refresh(session_.StorePath());
+  if (overlay_->isVisible()) placeTurtle();
+}
+
+void ProgramWatch::showRunLine() {
+  std::size_t line = session_.Line();
+  if (line == shownLine_) return;
+  shownLine_ = line;
+  ProgramEditor& editor = window_.Editor();
+  editor.SetMarks(MarkLayer::run, lineBand(editor, line, kRunBand));
+  if (line != 0) editor.ShowLine(int(line), false);
+}
+
+void ProgramWatch::showArrow(std::size_t line) {
+  if (line == arrowLine_) return;
+  arrowLine_ = line;
+  if (line != 0) window_.Editor().ShowLine(int(line), false);
+  window_.Editor().UpdateMargin();
+}
+
+void ProgramWatch::placeTurtle() {
+  const Panel& panel = session_.Panel();
+  float x = 0, y = 0, r = 0;
+  if (!numberOf(panel.Text(Field::x), x) || !numberOf(panel.Text(Field::y), y) || !numberOf(panel.Text(Field::r), r))
+    return;
+  overlay_->Place(x, y, r);
+}
+
+// The end of a run: the highlight goes; a failure marks its line, says what
+// failed in the status line and puts the cursor there.
+void ProgramWatch::runEnded(Key key) {
+  shownLine_ = 0;
+  window_.Editor().SetMarks(MarkLayer::run, {});
+  showArrow(0);
+  if (IsFailure(key)) markFailure(key);
+}
+
+void ProgramWatch::markFailure(Key key) {
+  std::size_t line = key == Key::nofile ? 0 : session_.Line();
+  ProgramEditor& editor = window_.Editor();
+  editor.SetMarks(MarkLayer::failure, lineBand(editor, line, kFailureBand));
+  window_.SetStatus(FailureStatus(key, line));
+  if (line != 0) editor.ShowLine(int(line), true);
+}
+
+}  // namespace pz

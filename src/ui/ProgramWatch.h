@@ -1,0 +1,75 @@
+// What the program window shows of the runs of the main window's session:
+// the line of the statement on display and, while the run is held, where the
+// next one begins; the failing line and a short text for its failure; the
+// variables of the store; the turtle over the drawing area; and the pace.
+// It lives as long as the program window and watches only while it is open:
+// closed, the run goes at the fastest pace and the turtle is hidden.
+#pragma once
+
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QObject>
+#include <cstddef>
+
+#include "base/Key.h"
+
+namespace pz {
+
+class Form1;
+class ProgramWindow;
+class RunSession;
+class TurtleOverlay;
+class VariableList;
+
+class ProgramWatch : public QObject {
+  Q_OBJECT
+
+ public:
+  // The paces offered, in statements a second; 0 is 最速.
+  static constexpr int kPaces[] = {0, 30, 20, 10, 5, 3, 2, 1};
+  // The band behind the line of the statement on display, and behind a line
+  // whose statement failed.
+  static constexpr QRgb kRunBand = qRgb(255, 236, 150);
+  static constexpr QRgb kFailureBand = qRgb(255, 160, 160);
+
+  // Adds the pace, the turtle's check box and the variable list to `window`
+  // and follows the runs of `form`'s session.
+  ProgramWatch(ProgramWindow& window, Form1& form);
+
+  QComboBox& PaceBox() { return *pace_; }
+  QCheckBox& TurtleBox() { return *turtle_; }
+  VariableList& Variables() { return *variables_; }
+  TurtleOverlay& Turtle() { return *overlay_; }
+  // The line that the margin's arrow points at; 0 when there is none.
+  std::size_t ArrowLine() const { return arrowLine_; }
+
+ private:
+  void buildControls();
+  void restoreSettings();
+  void keepSettings() const;
+  void opened();
+  void closed();
+  void paceChosen();
+  void turtleChosen();
+  void stateChanged();
+  void showProgress();
+  void showRunLine();
+  void showArrow(std::size_t line);
+  void placeTurtle();
+  void runEnded(Key key);
+  void markFailure(Key key);
+  int chosenPace() const;
+
+  ProgramWindow& window_;
+  Form1& form_;
+  RunSession& session_;
+  QComboBox* pace_ = nullptr;
+  QCheckBox* turtle_ = nullptr;
+  VariableList* variables_ = nullptr;
+  TurtleOverlay* overlay_ = nullptr;  // a child of the drawing area, which outlives this
+  std::size_t shownLine_ = 0;  // the line highlighted now; 0 when none
+  std::size_t arrowLine_ = 0;
+};
+
+}  // namespace pz
