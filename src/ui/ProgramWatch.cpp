@@ -8,6 +8,7 @@
 #include <charconv>
 #include <string>
 
+#include "engine/Hint.h"
 #include "ui/FailureText.h"
 #include "ui/Form1.h"
 #include "ui/ProgramWindow.h"
@@ -18,6 +19,8 @@ namespace pz {
 namespace {
 
 QString utf8(const char* text) { return QString::fromUtf8(text); }
+
+constexpr QRgb kHintUnderline = ProgramWatch::kHintUnderline;
 
 constexpr const char* kPaceKey = "ProgramWindow/pace";
 constexpr const char* kTurtleKey = "ProgramWindow/turtle";
@@ -30,6 +33,31 @@ QList<QTextEdit::ExtraSelection> lineBand(const ProgramEditor& editor, std::size
   band.format.setBackground(QColor(colour));
   band.format.setProperty(QTextFormat::FullWidthSelection, true);
   return {band};
+}
+
+// Wavy underlines under the characters of a hint: the statement is found in
+// its line as the editor holds it (its first place there), and the hint's
+// byte ranges of the statement become characters of that line.
+QList<QTextEdit::ExtraSelection> hintMarks(const ProgramEditor& editor, std::size_t line, const std::string& statement,
+                                           const Hint& hint) {
+  QTextBlock block = editor.Line(int(line));
+  if (line == 0 || !block.isValid() || hint.marks.empty()) return {};
+  qsizetype at = block.text().indexOf(QString::fromStdString(statement));
+  if (at < 0) return {};
+  QList<QTextEdit::ExtraSelection> marks;
+  for (const ByteRange& range : hint.marks) {
+    if (range.begin >= range.end || range.end > statement.size()) continue;
+    qsizetype begin = at + QString::fromUtf8(statement.data(), qsizetype(range.begin)).size();
+    qsizetype end = at + QString::fromUtf8(statement.data(), qsizetype(range.end)).size();
+    QTextEdit::ExtraSelection mark;
+    mark.cursor = QTextCursor(block);
+    mark.cursor.setPosition(block.position() + int(begin));
+    mark.cursor.setPosition(block.position() + int(end), QTextCursor::KeepAnchor);
+    mark.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+    mark.format.setUnderlineColor(QColor(kHintUnderline));
+    marks.push_back(mark);
+  }
+  return marks;
 }
 
 // A panel text as the number it shows; false for a text that is none.
@@ -207,7 +235,11 @@ void ProgramWatch::markFailure(Key key) {
   std::size_t line = key == Key::nofile ? 0 : session_.Line();
   ProgramEditor& editor = window_.Editor();
   editor.SetMarks(MarkLayer::failure, lineBand(editor, line, kFailureBand));
-  window_.SetStatus(FailureStatus(key, line));
+  Hint hint = session_.SlipHint(key);
+  QString status = FailureStatus(key, line);
+  if (!hint.Empty()) status += utf8("　") + QString::fromStdString(hint.text);
+  window_.SetStatus(status);
+  editor.SetMarks(MarkLayer::hint, hintMarks(editor, line, session_.Panel().Text(Field::display), hint));
   if (line != 0) editor.ShowLine(int(line), true);
 }
 

@@ -32,6 +32,8 @@ class ProgramWatch : public QObject {
   // whose statement failed.
   static constexpr QRgb kRunBand = qRgb(255, 236, 150);
   static constexpr QRgb kFailureBand = qRgb(255, 160, 160);
+  // The wavy underline under the characters a hint names.
+  static constexpr QRgb kHintUnderline = qRgb(220, 0, 0);
 
   // Adds the pace, the turtle's check box and the variable list to `window`
   // and follows the runs of `form`'s session.

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <string>
 
+#include "engine/Hint.h"
 #include "engine/Interpreter.h"
 #include "ui/RunPace.h"
 #include "base/Key.h"
@@ -54,6 +55,9 @@ class RunSession : public QObject {
   std::size_t Line() const { return interpreter_.Line(); }
   std::size_t NextLine() const { return Paused() ? interpreter_.NextLine() : 0; }
   long Steps() const { return interpreter_.Steps(); }
+  // The hint for a slip that the statement on display shows, when the run
+  // ended with the failure `key`; read from the display and the store.
+  Hint SlipHint(Key key) { return FindHint(panel_.Text(Field::display), key, store_); }
 
   // Statements a second (1 to 30), or 0 for the fastest pace, which runs in
   // timed batches and shows the progress about 60 times a second. At a slow

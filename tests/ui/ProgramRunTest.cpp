@@ -328,5 +328,55 @@ TEST(ProgramRun, ClosingDuringASlowRunGoesOnAtTheFastestPace) {
   EXPECT_EQ(p.w.Controls().text1->text(), "if n = 20000 then :b");
 }
 
+
+struct SlipCase {
+  const char* name;
+  const char* program;
+  int line;
+  std::vector<const char*> underlined;  // the characters under the wavy line
+};
+
+// The texts under the hint's wavy underlines.
+std::vector<QString> underlinedTexts(const ProgramEditor& editor) {
+  std::vector<QString> texts;
+  for (const QTextEdit::ExtraSelection& s : editor.extraSelections())
+    if (s.format.underlineStyle() == QTextCharFormat::WaveUnderline) texts.push_back(s.cursor.selectedText());
+  return texts;
+}
+
+// A failure whose statement shows a usual slip of a Japanese input method
+// adds the hint that pz-run gives to the status line and underlines the
+// characters in question; the text itself stays as it was.
+TEST(ProgramRun, SlipsGetAHintAndAnUnderline) {
+  const SlipCase cases[] = {
+      {"full-width blank", "pen 1\nrun\u3000100\n", 2, {"\u3000"}},
+      {"full-width digits", "pen 1\nrun \uFF11\uFF10\uFF10\n", 2, {"\uFF11\uFF10\uFF10"}},
+      {"full-width command", "\uFF52\uFF55\uFF4E 100\n", 1, {"\uFF52\uFF55\uFF4E"}},
+      {"capitals", "dim a\nPen 1\n", 2, {"Pen"}},
+      {"comment without comma", "pen 1\nrot 90, run 100 ' \u524D\u3078\n", 2, {"'"}},
+      {"several items", "dim a, let a = 1, run \uFF41\n", 1, {"\uFF41"}},
+  };
+  for (const SlipCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Watched p(c.program);
+    ASSERT_NE(p.watch, nullptr);
+    QString before = p.Editor().toPlainText();
+    p.Press(Qt::Key_F5);
+    ASSERT_TRUE(WaitFor([&] { return !p.Session().Running(); }));
+    HeadlessSteps h = RunHeadlessSteps(p.w.App(), p.program, 1000);
+    QString hint = h.json["hint"].toString();
+    ASSERT_FALSE(hint.isEmpty());
+    Key key = Key::none;
+    for (Key k : {Key::nocom, Key::nodim, Key::syntax})
+      if (KeyName(k) == h.json["key"].toString().toStdString()) key = k;
+    EXPECT_EQ(p.window->Status(), FailureStatus(key, std::size_t(c.line)) + QString::fromUtf8("\u3000") + hint);
+    std::vector<QString> expected;
+    for (const char* u : c.underlined) expected.push_back(QString::fromUtf8(u));
+    EXPECT_EQ(underlinedTexts(p.Editor()), expected);
+    EXPECT_EQ(p.Editor().toPlainText(), before);
+    EXPECT_FALSE(p.Editor().document()->isModified());
+  }
+}
+
 }  // namespace
 }  // namespace pz::test
