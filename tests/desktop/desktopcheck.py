@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
 """Checks of the files that make PZ a desktop program: the desktop entry, the
-metainfo, the icons and the tree that `cmake --install` lays out.
+metainfo, the icons, the tree that `cmake --install` lays out, and the links
+of every Markdown page of the sources.
 
     desktopcheck.py entry DESKTOP_FILE
     desktopcheck.py metainfo METAINFO_FOLDER VERSION
     desktopcheck.py icons ICON_FOLDER
     desktopcheck.py tree BUILD_FOLDER
+    desktopcheck.py links SOURCE_FOLDER
 
 Each prints what is wrong and exits 1, or exits 0 when all is well.
 """
 import configparser
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -220,8 +223,58 @@ def check_tree(build):
             fault("share/doc/pz/LICENSE is not the MIT licence")
 
 
+# --- links of the Markdown pages ---------------------------------------------
+
+LINK = re.compile(r"!?\[(?:[^\]\\]|\\.)*\]\(([^)\s]+)(?:\s+\"[^\"]*\")?\)")
+FENCE = re.compile(r"^(```|~~~).*?^\1", re.M | re.S)
+
+
+def heading_anchors(path):
+    """The anchors of a page's headings as the repository's web view makes
+    them: lower case, punctuation dropped, blanks as hyphens, repeats numbered."""
+    with open(path, encoding="utf-8") as f:
+        text = FENCE.sub("", f.read())
+    anchors, seen = set(), {}
+    for line in text.splitlines():
+        match = re.match(r"#{1,6}\s+(.*?)\s*#*\s*$", line)
+        if not match:
+            continue
+        slug = re.sub(r"[^\w\- ]", "", match.group(1).strip().lower()).replace(" ", "-")
+        count = seen.get(slug, 0)
+        seen[slug] = count + 1
+        anchors.add(slug if count == 0 else f"{slug}-{count}")
+    return anchors
+
+
+def markdown_pages(root):
+    for folder, subfolders, files in os.walk(root):
+        subfolders[:] = [d for d in subfolders if not d.startswith((".", "build"))]
+        for name in files:
+            if name.endswith(".md"):
+                yield os.path.join(folder, name)
+
+
+def check_links(root):
+    """Every relative link of every page leads to a file or folder, and an
+    anchor to a heading of its page."""
+    for page in markdown_pages(root):
+        with open(page, encoding="utf-8") as f:
+            text = FENCE.sub("", f.read())
+        for target in LINK.findall(text):
+            if re.match(r"[a-z]+:", target):
+                continue
+            path, _, anchor = target.partition("#")
+            full = os.path.normpath(os.path.join(os.path.dirname(page), path)) if path else page
+            where = f"{os.path.relpath(page, root)}: link {target}"
+            if not os.path.exists(full):
+                fault(f"{where} leads nowhere")
+            elif anchor and full.endswith(".md") and anchor not in heading_anchors(full):
+                fault(f"{where}: no heading #{anchor}")
+
+
 def main(argv):
-    checks = {"entry": check_entry, "metainfo": check_metainfo, "icons": check_icons, "tree": check_tree}
+    checks = {"entry": check_entry, "metainfo": check_metainfo, "icons": check_icons, "tree": check_tree,
+              "links": check_links}
     if len(argv) < 3 or argv[1] not in checks:
         print(__doc__, file=sys.stderr)
         return 2
