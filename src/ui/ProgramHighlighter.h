@@ -1,11 +1,40 @@
-// Colours of a program's text by the language's own item rules: comments,
-// labels, command words, numbers and relative operands, quoted items.
+// Colours of a program's text by the language's own item rules, as the run
+// reads them: each line is cut into items where the run cuts it, an item's
+// first character makes it a comment or a label, and a statement's first
+// word, split off as the run splits it, is its command word.
 #pragma once
 
+#include <QString>
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
+#include <array>
+#include <vector>
 
 namespace pz {
+
+enum class ItemKind : std::uint8_t {
+  comment,   // an item that begins with "'"
+  label,     // an item that begins with ":", or a jump's target word
+  command,   // a statement's first word when it is a command word
+  keyword,   // another word of the language in a statement ("then")
+  number,    // an operand that is a number
+  relative,  // an operand "++" or "--" with its number or name
+  quoted,    // an item in double quotes, its quotes included
+  dropped,   // what the run drops after a closing quote
+};
+inline constexpr std::size_t kItemKindCount = 8;
+
+// A piece of a line (in UTF-16 positions of the line) and what it is.
+struct ItemSpan {
+  qsizetype start = 0, length = 0;
+  ItemKind kind{};
+  bool operator==(const ItemSpan&) const = default;
+};
+
+// The pieces of one line, in order; a piece inside a quoted item follows
+// the quoted item's own piece. A line holds whole items: an item never
+// reaches past the end of its line.
+std::vector<ItemSpan> ProgramSpans(const QString& line);
 
 class ProgramHighlighter : public QSyntaxHighlighter {
   Q_OBJECT
@@ -13,8 +42,14 @@ class ProgramHighlighter : public QSyntaxHighlighter {
  public:
   explicit ProgramHighlighter(QTextDocument* document);
 
+  // The look of each kind of piece.
+  const QTextCharFormat& Format(ItemKind kind) const { return formats_[std::size_t(kind)]; }
+
  protected:
   void highlightBlock(const QString& text) override;
+
+ private:
+  std::array<QTextCharFormat, kItemKindCount> formats_;
 };
 
 }  // namespace pz
