@@ -90,6 +90,7 @@ void Form1::ShowProgramWindow() {
   if (!program_) {
     program_ = std::make_unique<ProgramWindow>(setup_.appFolder, setup_.program, this);
     connect(program_.get(), &ProgramWindow::runRequested, this, &Form1::StartRun);
+    connect(program_.get(), &ProgramWindow::nameChanged, controls_.text5, &QLineEdit::setText);
     new ProgramWatch(*program_, *this);
   }
   if (program_->isVisible() && session_.Running()) return program_->ShowRaised();

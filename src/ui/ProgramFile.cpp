@@ -196,6 +196,8 @@ std::optional<QString> WriteProgramFile(const std::string& path, const std::stri
     return QString::fromUtf8("通常のファイルではありません");
   if (exists && ::access(path.c_str(), W_OK) != 0) return reason(errno);
   if (exists && S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) st.st_mode = newFileMode();
+  if (exists && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    return QString::fromUtf8("読み取り専用のファイルです");
   std::filesystem::path folder = std::filesystem::path(path).parent_path();
   std::string temp = (folder.empty() ? std::string(".") : folder.string()) + "/.pz-save-XXXXXX";
   int fd = ::mkstemp(temp.data());

@@ -60,8 +60,9 @@ std::optional<std::string> EncodeProgramText(const QString& text, TextEncoding e
 
 // Writes `bytes` as the file `path` through a temporary file in the same
 // folder that is checked, flushed and renamed over it, so that a failure
-// leaves the old file as it was. Refuses a file the user may not write (a
-// read-only example). The reason of a failure, or nothing.
+// leaves the old file as it was. Refuses a file the user may not write, and
+// one that nobody may write (a read-only example), even for the superuser.
+// The file keeps its permissions. The reason of a failure, or nothing.
 std::optional<QString> WriteProgramFile(const std::string& path, const std::string& bytes);
 
 // Where the recovery copy of `path` is kept in `folder`: one file per

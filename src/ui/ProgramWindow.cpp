@@ -205,6 +205,7 @@ bool ProgramWindow::SaveAs() {
   path_ = path;
   name_ = *chosen;
   updateTitle();
+  emit nameChanged(name_);
   return true;
 }
 

@@ -89,8 +89,9 @@ class ProgramWindow : public QMainWindow {
   // ends; a text without changes is not written. False when it could not be
   // saved (the user was told) or the user declined.
   bool Save();
-  // Ctrl+Shift+S: asks for a name and saves there; the window then edits
-  // that file.
+  // Ctrl+Shift+S: asks for a name and saves there, in the file's encoding
+  // and line ends; the window then edits that file under the chosen name
+  // (nameChanged tells the main window's file name field).
   bool SaveAs();
   // Called before a run from this window starts: saves when there are
   // changes. False when the run must not start.
@@ -134,6 +135,8 @@ class ProgramWindow : public QMainWindow {
   void stepRequested();
   // Esc in this window.
   void stopRequested();
+  // 名前を付けて保存 made `name` the window's file.
+  void nameChanged(const QString& name);
   // The window was shown, and was closed (hidden) after MayClose agreed.
   void opened();
   void closed();

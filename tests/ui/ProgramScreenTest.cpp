@@ -1,0 +1,117 @@
+// On a real X server only: the real program's program window driven with the
+// keyboard as a user drives it (F2, typing, Ctrl+S), its text kept in a
+// recovery copy when a signal ends the program, and offered the next time.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "ui/ProgramFile.h"
+#include "ui/UiSupport.h"
+
+namespace pz::test {
+namespace {
+
+// The real program with its settings and data in a folder of the test's.
+class RealProgram {
+ public:
+  RealProgram(const TempFolder& home, const QString& file) : xdotool_(QStandardPaths::findExecutable("xdotool")) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QString root = QString::fromStdString(home.Path());
+    environment.insert("HOME", root);
+    environment.insert("XDG_CONFIG_HOME", root + "/config");
+    environment.insert("XDG_DATA_HOME", root + "/data");
+    process_.setProcessEnvironment(environment);
+    process_.start(PZ_BINARY, {file});
+  }
+  ~RealProgram() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.kill();
+    process_.waitForFinished();
+  }
+
+  // The program's visible window whose title matches `title`, focused.
+  QString Focus(const QString& title) {
+    std::optional<QString> found = xdotool({"search", "--sync", "--all", "--onlyvisible", "--pid",
+                                            QString::number(process_.processId()), "--name", title});
+    if (!found || found->isEmpty()) return {};
+    QString window = found->split('\n').first();
+    xdotool({"windowactivate", "--sync", window});
+    xdotool({"windowfocus", "--sync", window});
+    return window;
+  }
+  QString Title(const QString& window) { return xdotool({"getwindowname", window}).value_or(""); }
+  void Keys(const QString& keys) { xdotool({"key", "--clearmodifiers", keys}); }
+  void Type(const QString& text) { xdotool({"type", "--clearmodifiers", text}); }
+  bool Ended() {
+    bool ended = WaitFor([&] { return process_.state() == QProcess::NotRunning; });
+    process_.waitForFinished();
+    return ended;
+  }
+  QProcess& Process() { return process_; }
+
+ private:
+  std::optional<QString> xdotool(const QStringList& arguments) { return RunTool(xdotool_, arguments); }
+
+  QString xdotool_;
+  QProcess process_;
+};
+
+std::string contents(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "<missing>";
+}
+
+TEST(RealProgramWindow, KeyboardEditsSavesAndRecoversAfterASignal) {
+  if (QGuiApplication::platformName() != "xcb") GTEST_SKIP() << "needs an X server";
+  if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "needs xdotool";
+  TempFolder home, folder;
+  QString path = QString::fromStdString(folder.Write("mine.txt", "run 1\n"));
+  QString programTitle = QString::fromUtf8("プログラム - ") + path;
+  {
+    RealProgram pz(home, path);
+    ASSERT_FALSE(pz.Focus(QString::fromUtf8("ＰＺ")).isEmpty());
+    pz.Keys("F2");
+    QString window = pz.Focus(QString::fromUtf8("プログラム"));
+    ASSERT_FALSE(window.isEmpty());
+    EXPECT_EQ(pz.Title(window), programTitle);
+    pz.Keys("ctrl+a");
+    for (const char* line : {"pen 1", "run 200"}) {
+      pz.Type(line);
+      pz.Keys("Return");
+    }
+    EXPECT_TRUE(WaitFor([&] { return pz.Title(window) == "*" + programTitle; }));
+    pz.Keys("ctrl+s");
+    EXPECT_TRUE(WaitFor([&] { return contents(path) == "pen 1\nrun 200\n"; })) << contents(path);
+    EXPECT_TRUE(WaitFor([&] { return pz.Title(window) == programTitle; }));
+
+    pz.Type("rot 45");
+    EXPECT_TRUE(WaitFor([&] { return pz.Title(window) == "*" + programTitle; }));
+    pz.Process().terminate();
+    EXPECT_TRUE(pz.Ended());
+  }
+  QString recovery = QString::fromStdString(home.Path()) + "/data/pz/recovery";
+  QString copy = QString::fromStdString(RecoveryCopyPath(recovery, path.toStdString()));
+  EXPECT_EQ(contents(copy), "pen 1\nrun 200\nrot 45");
+  EXPECT_EQ(contents(path), "pen 1\nrun 200\n");
+
+  RealProgram again(home, path);
+  ASSERT_FALSE(again.Focus(QString::fromUtf8("ＰＺ")).isEmpty());
+  again.Keys("F2");
+  ASSERT_FALSE(again.Focus("^PZ$").isEmpty()) << "the recovery copy is offered";
+  again.Keys("Return");
+  QString window = again.Focus(QString::fromUtf8("プログラム"));
+  EXPECT_TRUE(WaitFor([&] { return again.Title(window) == "*" + programTitle; }));
+  again.Keys("ctrl+s");
+  EXPECT_TRUE(WaitFor([&] { return contents(path) == "pen 1\nrun 200\nrot 45"; })) << contents(path);
+  EXPECT_FALSE(QFile::exists(copy));
+  ASSERT_FALSE(again.Focus(QString::fromUtf8("ＰＺ")).isEmpty());
+  again.Keys("alt+x");
+  EXPECT_TRUE(again.Ended());
+}
+
+}  // namespace
+}  // namespace pz::test
