@@ -24,10 +24,10 @@ QRect centredPlace() {
 
 }  // namespace
 
-FormSetup StartupSetup(const QStringList& arguments) {
+FormSetup StartupSetup(const std::optional<ProgramFileName>& file) {
   FormSetup setup;
   setup.appFolder = ApplicationFolder();
-  if (arguments.size() > 1) setup.programFile = arguments.at(1);
+  if (file) setup.programFile = *file;
   return setup;
 }
 
@@ -41,7 +41,9 @@ Form1::Form1(FormSetup setup)
   setFixedSize(kMainWidth, kMainHeight);
   setGeometry(centredPlace());
   setAcceptDrops(true);
-  controls_.text5->setText(setup_.programFile);
+  controls_.text5->setText(setup_.programFile.text);
+  fieldName_ = setup_.programFile;
+  connect(controls_.text5, &QLineEdit::textEdited, this, [this](const QString& text) { fieldName_ = text; });
   connectButtons();
   connectSession();
   connectPopup();
@@ -81,6 +83,7 @@ void Form1::command1Click() {
   if (!chosen) return;
   lastProgram_ = *chosen;
   controls_.text5->setText(*chosen);
+  fieldName_ = *chosen;
   programTakesName();
 }
 
@@ -118,7 +121,7 @@ void Form1::StartRun() {
 
 void Form1::StepRun() {
   if (session_.Running()) {
-    session_.StepOne(controls_.text5->text());
+    session_.StepOne(programName());
     return;
   }
   beginRun(&RunSession::StepOne);
@@ -126,10 +129,10 @@ void Form1::StepRun() {
 
 // Takes the fields as the user left them and starts the run with `begin`; a
 // program that cannot be started is reported at once. Whether it started.
-bool Form1::beginRun(Key (RunSession::*begin)(const QString&)) {
+bool Form1::beginRun(Key (RunSession::*begin)(const ProgramFileName&)) {
   if (!programTakesName()) return false;
   ReadFields(controls_, session_.Panel());
-  Key key = (session_.*begin)(controls_.text5->text());
+  Key key = (session_.*begin)(programName());
   if (key == Key::none) return true;
   showProgress();
   emit runEnded(key);
@@ -193,11 +196,20 @@ void Form1::dragEnterEvent(QDragEnterEvent* event) {
   if (!session_.Running() && DroppedFile(event->mimeData())) event->acceptProposedAction();
 }
 
+// A dropped file's name goes into the file name field, its bytes kept.
 void Form1::dropEvent(QDropEvent* event) {
-  std::optional<QString> file = DroppedFile(event->mimeData());
+  std::optional<ProgramFileName> file = DroppedProgram(event->mimeData());
   if (!file || session_.Running()) return;
-  controls_.text5->setText(*file);
+  controls_.text5->setText(file->text);
+  fieldName_ = *file;
   event->acceptProposedAction();
+}
+
+// The name a run opens: the field's text, or the bytes it was given as while
+// the text still reads as they do.
+ProgramFileName Form1::programName() const {
+  if (fieldName_.text == controls_.text5->text()) return fieldName_;
+  return ProgramFileName(controls_.text5->text());
 }
 
 }  // namespace pz

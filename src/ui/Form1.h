@@ -11,6 +11,7 @@
 #include "base/Key.h"
 #include "ui/MainControls.h"
 #include "ui/ProgramWindow.h"
+#include "ui/ProgramFileName.h"
 #include "ui/RunSession.h"
 #include "ui/WindowHooks.h"
 
@@ -18,14 +19,14 @@ namespace pz {
 
 struct FormSetup {
   std::string appFolder;                // the store's first place, help and examples
-  QString programFile = "demo1.txt";    // the file name field's first text
+  ProgramFileName programFile = QString("demo1.txt");  // the file name field's first name
   WindowHooks hooks = StandardHooks();
   ProgramWindowSetup program = StandardProgramWindowSetup();
 };
 
 // The setup of the program as started: the executable's folder, and the
-// first command-line argument, when there is one, as the program file.
-FormSetup StartupSetup(const QStringList& arguments);
+// program file named on the command line, when there is one.
+FormSetup StartupSetup(const std::optional<ProgramFileName>& file);
 
 class Form1 : public QWidget {
   Q_OBJECT
@@ -66,7 +67,8 @@ class Form1 : public QWidget {
   void connectPopup();
   void command1Click();
   void command2Click();
-  bool beginRun(Key (RunSession::*begin)(const QString&));
+  bool beginRun(Key (RunSession::*begin)(const ProgramFileName&));
+  ProgramFileName programName() const;
   void command3Click();
   void command4Click();
   void command6Click();
@@ -81,6 +83,9 @@ class Form1 : public QWidget {
   RunSession session_;
   MainControls controls_;
   QString lastProgram_;  // the open dialog's last confirmed choice
+  // The name the file name field's text stands for: the bytes of the command
+  // line's or a drop's name until the user edits the field.
+  ProgramFileName fieldName_;
   std::unique_ptr<ProgramWindow> program_;
 };
 

@@ -37,7 +37,7 @@ QRect RunSession::TakeDirty() {
   return ToQRect(surface_.TakeDirty());
 }
 
-Key RunSession::Begin(const QString& programName) {
+Key RunSession::Begin(const ProgramFileName& programName) {
   if (Running()) return Key::none;
   if (Key key = start(programName); key != Key::none) return key;
   setState(State::running);
@@ -47,9 +47,9 @@ Key RunSession::Begin(const QString& programName) {
 
 // Starts the interpreter on the program the user named; the session stays
 // idle until the caller sets its state.
-Key RunSession::start(const QString& programName) {
-  std::string name = programName.toStdString();
-  std::string path = ResolveProgramName(QFile::encodeName(programName).toStdString(), appFolder_);
+Key RunSession::start(const ProgramFileName& programName) {
+  std::string name = programName.text.toStdString();
+  std::string path = ResolveProgramName(programName.bytes.toStdString(), appFolder_);
   return interpreter_.Start(path, name);
 }
 
@@ -82,7 +82,7 @@ void RunSession::Stop() {
   end(Key::stopped);
 }
 
-Key RunSession::StepOne(const QString& programName) {
+Key RunSession::StepOne(const ProgramFileName& programName) {
   if (state_ == State::running) {
     timer_.stop();
     paceTimer_.stop();

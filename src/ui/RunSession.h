@@ -19,6 +19,7 @@
 #include "turtle/ImageSurface.h"
 #include "ui/ImageView.h"
 #include "ui/LoggedSurface.h"
+#include "ui/ProgramFileName.h"
 #include "vars/StorePlace.h"
 #include "vars/VariableStore.h"
 
@@ -72,14 +73,14 @@ class RunSession : public QObject {
   // Starts a run of the program file the user named (a bare name is looked up
   // beside the application too). Returns none when the run goes on, else the
   // key of the failure that kept it from starting.
-  Key Begin(const QString& programName);
+  Key Begin(const ProgramFileName& programName);
   // Ends a run after the current statement, quietly.
   void Stop();
   // Runs the next statement and holds the run before the one after it. An
   // idle session first starts a run as Begin() does, held before its first
   // statement; a run that goes on is held where it is and runs nothing more.
   // Returns none, or the key of the failure that kept a run from starting.
-  Key StepOne(const QString& programName);
+  Key StepOne(const ProgramFileName& programName);
   // A held run goes on at the pace.
   void Resume();
   // Runs the command display's text as one statement; the key is informative.
@@ -101,7 +102,7 @@ class RunSession : public QObject {
  private:
   enum class State { idle, running, paused };
 
-  Key start(const QString& programName);
+  Key start(const ProgramFileName& programName);
   void setState(State state);
   void goOn();
   void runBatch();

@@ -57,8 +57,8 @@ TEST(ProgramName, BareNameIsLookedUpBesideTheApplication) {
 }
 
 TEST(ProgramName, CommandLineNamesTheProgram) {
-  EXPECT_EQ(StartupSetup({"pz", "/tmp/p.txt"}).programFile, "/tmp/p.txt");
-  EXPECT_EQ(StartupSetup({"pz"}).programFile, "demo1.txt");
+  EXPECT_EQ(StartupSetup(ProgramFileName("/tmp/p.txt")).programFile.text, "/tmp/p.txt");
+  EXPECT_EQ(StartupSetup(std::nullopt).programFile.text, "demo1.txt");
   TestWindow w("/tmp/p.txt");
   EXPECT_EQ(w.Controls().text5->text(), "/tmp/p.txt");
 }

@@ -78,7 +78,7 @@ ProgramWindowHooks recordingProgramHooks(const std::shared_ptr<Recorder>& r) {
 
 }  // namespace
 
-TestWindow::TestWindow(const QString& program, const std::string& appFolder) {
+TestWindow::TestWindow(const ProgramFileName& program, const std::string& appFolder) {
   FormSetup setup;
   setup.appFolder = appFolder.empty() ? app_.Path() : appFolder;
   setup.programFile = program;

@@ -58,7 +58,10 @@ class TestWindow {
   // A window whose application folder is a new temporary folder, or
   // `appFolder` when one is given; App() and Program() are that temporary
   // folder either way.
-  explicit TestWindow(const QString& program = "demo1.txt", const std::string& appFolder = {});
+  explicit TestWindow(const QString& program = "demo1.txt", const std::string& appFolder = {})
+      : TestWindow(ProgramFileName(program), appFolder) {}
+  // The same with a program named as bytes, as the command line gives them.
+  explicit TestWindow(const ProgramFileName& program, const std::string& appFolder = {});
 
   Form1& Form() { return *form_; }
   const MainControls& Controls() const { return form_->Controls(); }

@@ -1,0 +1,30 @@
+// The program file's name as the window holds it: the text its file name
+// field shows and the bytes a run opens. A name that came as bytes (the
+// command line, a dropped file's URL) may not be valid UTF-8, such as a
+// Shift_JIS name; Qt shows such bytes with U+FFFD, so the bytes are kept.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+class QMimeData;
+
+namespace pz {
+
+struct ProgramFileName {
+  QString text;      // as the file name field shows it
+  QByteArray bytes;  // as a run opens it
+
+  // A name typed, chosen in a dialog or set by a program: its bytes are the
+  // text as Qt encodes file names.
+  ProgramFileName(const QString& shown = {});  // NOLINT: a text is a name
+  // A name given as bytes, shown as Qt decodes file names.
+  static ProgramFileName FromBytes(const QByteArray& bytes);
+};
+
+// The local file that a drop names (the first URL, when it is a local file),
+// with the bytes of its path as the URL holds them.
+std::optional<ProgramFileName> DroppedProgram(const QMimeData* data);
+
+}  // namespace pz
