@@ -97,7 +97,7 @@ void Form1::ShowProgramWindow() {
     new ProgramWatch(*program_, *this);
   }
   if (program_->isVisible() && session_.Running()) return program_->ShowRaised();
-  if (!program_->TakeName(controls_.text5->text()) && !program_->isVisible()) return;
+  if (!program_->TakeName(programName()) && !program_->isVisible()) return;
   program_->ShowRaised();
 }
 
@@ -105,7 +105,7 @@ void Form1::ShowProgramWindow() {
 // when the user cancelled its question about unsaved changes.
 bool Form1::programTakesName() {
   if (!program_ || !program_->isVisible()) return true;
-  return program_->TakeName(controls_.text5->text());
+  return program_->TakeName(programName());
 }
 
 // The run button runs, or stops the run that goes on.

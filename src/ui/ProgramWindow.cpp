@@ -140,17 +140,18 @@ void ProgramWindow::buildKeys() {
   key(QKeySequence(Qt::Key_Escape), [this] { emit stopRequested(); });
 }
 
-bool ProgramWindow::TakeName(const QString& name) {
-  if (hasFile_ && name == name_) return true;
+bool ProgramWindow::TakeName(const ProgramFileName& name) {
+  if (hasFile_ && name.text == name_ && name.bytes == bytes_) return true;
   if (!ResolveUnsaved()) return false;
   open(name);
   return true;
 }
 
 // Reads the named file into the editor; the notes say what kind of file it is.
-void ProgramWindow::open(const QString& name) {
-  name_ = name;
-  path_ = ResolveProgramName(QFile::encodeName(name).toStdString(), appFolder_);
+void ProgramWindow::open(const ProgramFileName& name) {
+  name_ = name.text;
+  bytes_ = name.bytes;
+  path_ = ResolveProgramName(bytes_.toStdString(), appFolder_);
   file_ = LoadProgramFile(path_);
   hasFile_ = true;
   editor_->Load(file_.text, file_.ends);

@@ -21,6 +21,7 @@
 
 #include "ui/ProgramEditor.h"
 #include "ui/ProgramFile.h"
+#include "ui/ProgramFileName.h"
 
 class QShortcut;
 class QSplitter;
@@ -74,7 +75,7 @@ class ProgramWindow : public QMainWindow {
   // shows that name. With unsaved changes it first asks 保存 / 破棄 /
   // キャンセル; false when the user cancelled (the old file stays, and the
   // caller starts nothing) or a save failed.
-  bool TakeName(const QString& name);
+  bool TakeName(const ProgramFileName& name);
   // Shows the window (placed beside the main window the first time, else
   // where it was), raises it and gives it the focus.
   void ShowRaised();
@@ -148,7 +149,7 @@ class ProgramWindow : public QMainWindow {
  private:
   void buildParts();
   void buildKeys();
-  void open(const QString& name);
+  void open(const ProgramFileName& name);
   void offerRecoveryCopy();
   bool saveTo(const std::string& path, TextEncoding encoding);
   std::optional<std::string> encodedText(TextEncoding& encoding);
@@ -171,6 +172,7 @@ class ProgramWindow : public QMainWindow {
   QLabel* status_ = nullptr;
   QLabel* note_ = nullptr;
   QString name_;
+  QByteArray bytes_;  // the name as a run opens it: the bytes given, where they were
   std::string path_;
   bool hasFile_ = false;  // a name has taken effect
   LoadedProgram file_;    // how the file was read: encoding, line ends, bytes

@@ -106,6 +106,11 @@ TEST(WindowCommandLine, RunsAProgramNamedInShiftJis) {
   EXPECT_TRUE(w.Record().messages.empty()) << w.Record().messages.front().toStdString();
   EXPECT_TRUE(SamePixels(w.Form().Session().Image(), HeadlessDrawing(kProgram)));
   EXPECT_EQ(w.Controls().text4->text(), "90.00");
+  w.Form().ShowProgramWindow();  // the program window opens the same bytes
+  ASSERT_NE(w.Form().Program(), nullptr);
+  EXPECT_EQ(w.Form().Program()->Path(), path.toStdString());
+  EXPECT_EQ(w.Form().Program()->Editor().toPlainText(), QString(kProgram));
+  w.Form().Program()->close();
 
   // Once the user edits the field, its text is the name: here a name that
   // reads as the old one but is not the file's.
