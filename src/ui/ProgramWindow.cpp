@@ -111,8 +111,8 @@ void ProgramWindow::buildParts() {
   sideLayout_ = new QVBoxLayout(side_);
   sideLayout_->setContentsMargins(0, 0, 0, 0);
   side_->hide();
-  splitter_->setStretchFactor(0, 3);
-  splitter_->setStretchFactor(1, 1);
+  splitter_->setStretchFactor(0, 1);  // the side area keeps the width it asks for
+  splitter_->setStretchFactor(1, 0);
   column->addWidget(splitter_, 1);
   setCentralWidget(central);
   status_ = new QLabel(this);

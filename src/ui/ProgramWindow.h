@@ -114,7 +114,9 @@ class ProgramWindow : public QMainWindow {
   // A row above the editor for controls (a speed setting, check boxes).
   QHBoxLayout& ControlRow() { return *controlRow_; }
   // The area beside the editor (a list of variables); hidden until a widget
-  // is added to it and ShowSideArea(true) is called.
+  // is added to it and ShowSideArea(true) is called. It first takes the
+  // width it asks for; the editor takes the rest and every later change of
+  // the window's width.
   QVBoxLayout& SideArea() { return *sideLayout_; }
   void ShowSideArea(bool shown);
   // The status line's message (a failure, a hint); empty clears it. The
