@@ -28,6 +28,12 @@ COMMAND_SECTIONS = ["cmd-dim", "cmd-let", "cmd-goto", "cmd-if", "cmd-point", "cm
                     "cmd-end"]
 
 
+def beside_page(name):
+    """Whether a reference names a file in the page's own folder, which is
+    installed with it: a plain file name, no scheme, no folder."""
+    return name != "" and "/" not in name and ":" not in name and "\\" not in name and name not in (".", "..")
+
+
 class Page(HTMLParser):
     """Reads a page once and keeps what the checks look at: tag nesting
     problems, ids, in-page links, headings, the table of contents, external
@@ -48,6 +54,7 @@ class Page(HTMLParser):
         self.external = []
         self.scripts = 0
         self.examples = []       # texts of <pre><code> blocks
+        self.images = []         # pictures beside the page (<img src="NAME">)
         self.messages = {}       # section id -> texts of <pre class="msg"> blocks
         self.section = None      # id of the last h2 or h3
         self._text = None        # collecting text for an example or a message
@@ -104,10 +111,12 @@ class Page(HTMLParser):
             if name.startswith("on"):
                 self.problems.append(f"{self.where()}: event handler attribute {name}")
             if name in ("src", "href", "data", "action", "xlink:href") and value is not None:
-                self._reference(name, value)
+                self._reference(tag, name, value)
 
-    def _reference(self, name, value):
-        if name == "href" and value.startswith("#"):
+    def _reference(self, tag, name, value):
+        if tag == "img" and name == "src" and beside_page(value):
+            self.images.append(value)
+        elif name == "href" and value.startswith("#"):
             self.anchors.append(value[1:])
             if "nav" in self.stack:
                 self.toc_anchors.append(value[1:])
@@ -195,6 +204,9 @@ def check_static(path):
         problems.append(f"{path}: elements left open at the end: {page.stack}")
     if not page.examples:
         problems.append(f"{path}: no example programs")
+    for image in page.images:
+        if not os.path.isfile(os.path.join(os.path.dirname(os.path.abspath(path)), image)):
+            problems.append(f"{path}: the picture {image} is not beside the page")
     return problems + structure_problems(page, path)
 
 

@@ -1,6 +1,7 @@
 // On a real X server only: the real program's program window driven with the
 // keyboard as a user drives it (F2, typing, Ctrl+S), its text kept in a
-// recovery copy when a signal ends the program, and offered the next time.
+// recovery copy when a signal ends the program, and offered the next time;
+// and the help page's picture of it (make screenshot).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 
 #include "ui/ProgramFile.h"
 #include "ui/UiSupport.h"
@@ -18,13 +20,16 @@ namespace {
 // The real program with its settings and data in a folder of the test's.
 class RealProgram {
  public:
-  RealProgram(const TempFolder& home, const QString& file) : xdotool_(QStandardPaths::findExecutable("xdotool")) {
+  // Started in `folder` when one is given.
+  RealProgram(const TempFolder& home, const QString& file, const QString& folder = {})
+      : xdotool_(QStandardPaths::findExecutable("xdotool")) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     QString root = QString::fromStdString(home.Path());
     environment.insert("HOME", root);
     environment.insert("XDG_CONFIG_HOME", root + "/config");
     environment.insert("XDG_DATA_HOME", root + "/data");
     process_.setProcessEnvironment(environment);
+    if (!folder.isEmpty()) process_.setWorkingDirectory(folder);
     process_.start(PZ_BINARY, {file});
   }
   ~RealProgram() {
@@ -44,7 +49,11 @@ class RealProgram {
     return window;
   }
   QString Title(const QString& window) { return xdotool({"getwindowname", window}).value_or(""); }
-  void Keys(const QString& keys) { xdotool({"key", "--clearmodifiers", keys}); }
+  void Keys(const QString& keys) { xdotool(QStringList{"key", "--clearmodifiers", "--delay", "60"} + keys.split(' ')); }
+  void Move(const QString& window, int x, int y) { xdotool({"windowmove", "--sync", window, QString::number(x), QString::number(y)}); }
+  void Resize(const QString& window, int width, int height) {
+    xdotool({"windowsize", "--sync", window, QString::number(width), QString::number(height)});
+  }
   void Type(const QString& text) { xdotool({"type", "--clearmodifiers", text}); }
   bool Ended() {
     bool ended = WaitFor([&] { return process_.state() == QProcess::NotRunning; });
@@ -111,6 +120,40 @@ TEST(RealProgramWindow, KeyboardEditsSavesAndRecoversAfterASignal) {
   ASSERT_FALSE(again.Focus(QString::fromUtf8("ＰＺ")).isEmpty());
   again.Keys("alt+x");
   EXPECT_TRUE(again.Ended());
+}
+
+// The picture of the help page and the README: the main window and the
+// program window beside it, a program held after some statements with F10.
+TEST(Screenshot, DISABLED_ProgramWindow) {
+  QString out = qEnvironmentVariable("PZ_PROGRAM_SCREENSHOT");
+  ASSERT_TRUE(QGuiApplication::platformName() == "xcb" && !out.isEmpty() &&
+              !QStandardPaths::findExecutable("xdotool").isEmpty())
+      << "needs X, xdotool and PZ_PROGRAM_SCREENSHOT";
+  TempFolder home, folder;
+  folder.Write("star.txt",
+               "' 星を描く（5 回くり返す）\n"
+               "dim n\nlet n = 0\npen 1, point -900 -300\n"
+               ":top\nrun 2000, rot ++144\nlet n = ++1\nif n = 5 then :done\ngoto :top\n"
+               ":done\nend\n");
+  RealProgram pz(home, "star.txt", QString::fromStdString(folder.Path()));
+  QString main = pz.Focus(QString::fromUtf8("ＰＺ"));
+  ASSERT_FALSE(main.isEmpty());
+  constexpr int kGap = 12, kProgramWidth = 560, kHeight = 376;
+  pz.Move(main, 0, 0);
+  pz.Keys("F2");
+  QString program = pz.Focus(QString::fromUtf8("プログラム"));
+  ASSERT_FALSE(program.isEmpty());
+  pz.Move(program, 451 + kGap, 0);
+  pz.Resize(program, kProgramWidth, kHeight);
+  pz.Focus(QString::fromUtf8("プログラム"));
+  pz.Keys("F10 F10 F10 F10 F10 F10 F10 F10 F10 F10 F10 F10 F10 F10");
+  QTest::qWait(800);  // the last repaint of both windows
+  QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 451 + kGap + kProgramWidth, kHeight).toImage();
+  ASSERT_TRUE(shot.save(out, "PNG"));
+  pz.Keys("Escape");
+  pz.Focus(QString::fromUtf8("ＰＺ"));
+  pz.Keys("alt+x");
+  EXPECT_TRUE(pz.Ended());
 }
 
 }  // namespace
