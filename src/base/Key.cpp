@@ -32,6 +32,7 @@ std::string_view KeyName(Key key) {
     case Key::overflow: return "overflow";
     case Key::nolabel: return "nolabel";
     case Key::nofile: return "nofile";
+    case Key::nomem: return "nomem";
   }
   return "";
 }
@@ -57,6 +58,7 @@ std::string KeyMessage(Key key, std::string_view programName) {
       return lines({"数値が扱える範囲を超えました。", "（変数に記憶できる値は -99999.99 ～ 999999.99 です）", kWhere});
     case Key::nolabel: return lines({"飛び先のラベルが見つかりません。", kWhere});
     case Key::nofile: return lines({"プログラムファイルを開けませんでした。", programName});
+    case Key::nomem: return lines({"メモリが足りません。", kWhere});
   }
   return "";
 }

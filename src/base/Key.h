@@ -21,6 +21,7 @@ enum class Key {
   overflow,       // a value that does not fit where it goes
   nolabel,        // a jump target that no item matches
   nofile,         // a program file that cannot be opened
+  nomem,          // memory ran out
 };
 
 // The key as the language names it: "" for none, "end", "nocom", ...

@@ -21,6 +21,8 @@ bool isKnownKey(pz::Key key) {
       return true;
     case pz::Key::nofile:
       return false;  // the program exists: it was just written
+    case pz::Key::nomem:
+      return false;  // a fuzzed run never comes near the memory
   }
   return false;
 }

@@ -1,0 +1,69 @@
+// An output file written safely: the bytes go to a temporary file in the
+// target's folder, every write is checked, and only a complete, flushed file
+// is renamed over the target, so a failed write leaves the old file as it was.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace pz {
+
+// Takes the next bytes of an output; false once the output has failed, after
+// which a writer should stop.
+using ByteSink = std::function<bool(std::string_view bytes)>;
+
+// Produces a whole output through a sink. Returns 0, or an errno value of its
+// own when it cannot produce the bytes (the sink's own failure is known to the
+// output and need not be returned, though EIO may be).
+using ByteWriter = std::function<int(const ByteSink& sink)>;
+
+// One output file under way. Paths are bytes, exactly as the user gave them.
+//
+// Where it goes: a new file is made with mode 0666 less the umask; a file
+// that exists is replaced and keeps its mode; a symbolic link is followed to
+// the file it names, which is the one replaced (or made). A target that is
+// not a regular file (a pipe, a FIFO, a device such as /dev/full) or that
+// stands for an open descriptor (/dev/stdout, /proc/self/fd/N) is written
+// directly, its writes checked just the same.
+class OutputFile {
+ public:
+  explicit OutputFile(std::string path);
+  // A write that was not committed is abandoned: its temporary file removed.
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Finds where the bytes go and opens it. False (with Error() set) when the
+  // target cannot be written.
+  bool Open();
+  // Writes all of `bytes`; false after the first failure.
+  bool Write(std::string_view bytes);
+  // Flushes the bytes to the disk and puts the file in place. False when any
+  // step failed; the target is then as it was (unless written directly).
+  bool Commit();
+
+  // 0, or the errno value of the first failure.
+  int Error() const { return error_; }
+  // The first failure in words ("No space left on device"); "" when none.
+  std::string Reason() const;
+
+ private:
+  bool fail(int error);
+  bool openDirect(bool append);
+  bool openTemporary(const std::string& folder, const std::string& name, int mode);
+  void abandon();
+
+  std::string path_;    // as given
+  std::string target_;  // the file the temporary one is renamed over; "" when written directly
+  std::string temp_;    // the temporary file; "" when written directly
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+// Writes a whole output at `path` from `writer` (or from `bytes`). Returns 0,
+// or the errno value of the first failure, the target left as it was.
+int WriteOutputFile(const std::string& path, const ByteWriter& writer);
+int WriteOutputFile(const std::string& path, std::string_view bytes);
+
+}  // namespace pz
