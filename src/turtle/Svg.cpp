@@ -1,13 +1,55 @@
 #include "turtle/Svg.h"
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
+#include <cmath>
 
 namespace pz {
 namespace {
 
-// Document y of a user y; a zero stays "0", never "-0".
-std::string flipped(float y) { return ShortestFloat(y == 0 ? 0.0f : -y); }
+constexpr std::size_t kChunkBytes = 64 * 1024;  // what the writer gathers before it hands bytes on
+
+// The shortest text that reads back as the same double.
+std::string shortestDouble(double value) {
+  std::array<char, 32> buf;
+  auto result = std::to_chars(buf.data(), buf.data() + buf.size(), value);
+  return std::string(buf.data(), result.ptr);
+}
+
+// The document's head: its size, a white ground, and the group that maps
+// user units onto pixels. A user point lies in the pixel that contains it, as
+// in the image; the map ends half a pixel further on, so a line one pixel
+// wide covers the centres of exactly the pixels the image paints. The stroke
+// is one pixel in the direction where a user unit is larger (a pixel is
+// about 14 units wide and 15 high), so no line falls between pixel centres.
+std::string svgHead(const Scale& scale, int width, int height) {
+  double sx = width / double(scale.width), sy = height / double(scale.height);
+  double stroke = std::max(std::fabs(1 / sx), std::fabs(1 / sy));
+  std::string w = std::to_string(width), h = std::to_string(height);
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w +
+         " " + h + "\" preserveAspectRatio=\"none\">\n<rect width=\"" + w + "\" height=\"" + h +
+         "\" fill=\"#ffffff\"/>\n<g transform=\"matrix(" + shortestDouble(sx) + " 0 0 " + shortestDouble(sy) + " " +
+         shortestDouble(0.5 - scale.left * sx) + " " + shortestDouble(0.5 - scale.top * sy) +
+         ")\" stroke=\"#000000\" stroke-width=\"" + shortestDouble(stroke) +
+         "\" stroke-linecap=\"square\" shape-rendering=\"crispEdges\" fill=\"none\">\n";
+}
+
+// Appends one line element; a zero stays "0", never "-0".
+void appendLine(std::string& out, const Line& l) {
+  auto number = [&out](const char* name, float v) {
+    out += name;
+    out += ShortestFloat(v == 0 ? 0.0f : v);
+    out += '"';
+  };
+  number("<line x1=\"", l[0]);
+  number(" y1=\"", l[1]);
+  number(" x2=\"", l[2]);
+  number(" y2=\"", l[3]);
+  out += "/>\n";
+}
 
 }  // namespace
 
@@ -17,23 +59,36 @@ std::string ShortestFloat(float value) {
   return std::string(buf.data(), result.ptr);
 }
 
+int WriteSvg(const LineSource& lines, const ByteSink& sink, const Scale& scale, int width, int height) {
+  std::string chunk = svgHead(scale, width, height);
+  bool sinkOk = true;
+  int error = lines([&](const Line& line) {
+    appendLine(chunk, line);
+    if (chunk.size() < kChunkBytes) return true;
+    sinkOk = sink(chunk);
+    chunk.clear();
+    return sinkOk;
+  });
+  if (!sinkOk) return EIO;
+  if (error != 0) return error;
+  chunk += "</g>\n</svg>\n";
+  return sink(chunk) ? 0 : EIO;
+}
+
+LineSource LinesOf(const std::vector<Line>& lines) {
+  return [&lines](const LineVisitor& visit) {
+    for (const Line& line : lines)
+      if (!visit(line)) break;
+    return 0;
+  };
+}
+
 std::string LinesToSvg(const std::vector<Line>& lines, const Scale& scale, int width, int height) {
-  // SVG's y grows downward: the document shows -y, so the top of the range
-  // (user y = top) is at document y = -top.
   std::string out;
-  out.reserve(256 + lines.size() * 64);
-  out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-  out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) + "\" height=\"" +
-         std::to_string(height) + "\" viewBox=\"" + ShortestFloat(scale.left) + " " + ShortestFloat(-scale.top) +
-         " " + ShortestFloat(scale.width) + " " + ShortestFloat(-scale.height) + "\">\n";
-  out += "<rect x=\"" + ShortestFloat(scale.left) + "\" y=\"" + ShortestFloat(-scale.top) + "\" width=\"" +
-         ShortestFloat(scale.width) + "\" height=\"" + ShortestFloat(-scale.height) + "\" fill=\"#ffffff\"/>\n";
-  out += "<g stroke=\"#000000\" stroke-width=\"1\" shape-rendering=\"crispEdges\" fill=\"none\">\n";
-  for (const Line& l : lines) {
-    out += "<line x1=\"" + ShortestFloat(l[0]) + "\" y1=\"" + flipped(l[1]) + "\" x2=\"" + ShortestFloat(l[2]) +
-           "\" y2=\"" + flipped(l[3]) + "\" vector-effect=\"non-scaling-stroke\"/>\n";
-  }
-  out += "</g>\n</svg>\n";
+  WriteSvg(LinesOf(lines), [&out](std::string_view bytes) {
+    out += bytes;
+    return true;
+  }, scale, width, height);
   return out;
 }
 

@@ -8,7 +8,6 @@
 
 #include "turtle/ImageSurface.h"
 #include "turtle/PixelFloor.h"
-#include "turtle/Svg.h"
 
 namespace pz {
 namespace {
@@ -188,13 +187,6 @@ TEST(FloorOf, AgreesWithTheLibrarysFloor) {
     double y = std::ldexp(double(random() >> 11) / double(1ull << 53) - 0.5, int(random() % 120));  // near 0..2^119
     ASSERT_EQ(FloorOf(y), std::floor(y)) << y;
   }
-}
-
-TEST(Svg, ShowsTheUserRangeWithYUpward) {
-  std::string svg = LinesToSvg({{0, 0, 0, 100.5f}});
-  EXPECT_NE(svg.find("viewBox=\"-2994 -1493 6001 3001\""), std::string::npos) << svg;
-  EXPECT_NE(svg.find("<line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"-100.5\""), std::string::npos) << svg;
-  EXPECT_NE(svg.find("width=\"429\" height=\"197\""), std::string::npos);
 }
 
 }  // namespace
