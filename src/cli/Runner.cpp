@@ -1,20 +1,24 @@
 #include "cli/Runner.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <ostream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "base/AppFolder.h"
+#include "base/OutputFile.h"
 #include "engine/Hint.h"
 #include "engine/Interpreter.h"
 #include "turtle/ImageSurface.h"
 #include "turtle/Png.h"
-#include "turtle/RecordingSurface.h"
+#include "turtle/LineFile.h"
 #include "turtle/Svg.h"
 #include "vars/VariableStore.h"
 
@@ -49,10 +53,8 @@ std::string lineEnds(std::string message) {
   return message;
 }
 
-Json resultJson(const TextPanel& panel, Key key, const Interpreter& run, const std::vector<Line>& lines,
-                const std::string& store) {
-  Json lineArray = Json::array();
-  for (const Line& l : lines) lineArray.push_back(Json::array({l[0], l[1], l[2], l[3]}));
+// Every member of the JSON but "lines", which is streamed from the line file.
+Json resultJson(const TextPanel& panel, Key key, const Interpreter& run, const std::string& store) {
   return Json{{"display", panel.Text(Field::display)},
               {"x", panel.Text(Field::x)},
               {"y", panel.Text(Field::y)},
@@ -62,21 +64,53 @@ Json resultJson(const TextPanel& panel, Key key, const Interpreter& run, const s
               {"message", KeyMessage(key, run.ProgramName())},
               {"steps", run.Steps()},
               {"line", run.Line()},
-              {"lines", std::move(lineArray)},
               {"store", store},
               {"hint", FindHint(panel.Text(Field::display), key, store).text}};
 }
 
-bool writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << bytes;
-  return bool(file.flush());
-}
+std::string dumped(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
-// Writes the drawing as PNG at `path`; false when it cannot.
-bool writePng(const std::string& path, const PixelImage& image) {
-  std::optional<std::string> png = EncodePng(image);
-  return png && writeFile(path, *png);
+// Writes the JSON object through `sink`, its members in the order of their
+// names as the library sorts them, "lines" among them read from `lines`. The
+// text is the library's dump of the whole object, made a piece at a time.
+int streamJson(const Json& members, const LineSource& lines, const ByteSink& sink) {
+  constexpr std::size_t kChunkBytes = 64 * 1024;
+  std::string chunk = "{";
+  bool sinkOk = true, firstMember = true;
+  auto name = [&](const std::string& n) {
+    if (!firstMember) chunk += ',';
+    firstMember = false;
+    chunk += dumped(Json(n)) + ':';
+  };
+  auto streamLines = [&]() {
+    name("lines");
+    chunk += '[';
+    bool first = true;
+    int error = lines([&](const Line& l) {
+      if (!first) chunk += ',';
+      first = false;
+      chunk += dumped(Json::array({l[0], l[1], l[2], l[3]}));
+      if (chunk.size() < kChunkBytes) return true;
+      sinkOk = sink(chunk);
+      chunk.clear();
+      return sinkOk;
+    });
+    chunk += ']';
+    return sinkOk ? error : EIO;
+  };
+  bool linesDone = false;
+  for (const auto& [key, value] : members.items()) {
+    if (!linesDone && key > std::string("lines")) {
+      if (int error = streamLines(); error != 0) return error;
+      linesDone = true;
+    }
+    name(key);
+    chunk += dumped(value);
+  }
+  if (!linesDone)
+    if (int error = streamLines(); error != 0) return error;
+  chunk += "}\n";
+  return sink(chunk) ? 0 : EIO;
 }
 
 // Runs the loaded program to its end, to a failure, to the step limit or to
@@ -92,16 +126,137 @@ Key runToEnd(Interpreter& run, const RunnerOptions& options) {
   return Key::none;
 }
 
-// Starts the run of the program named; "-" is standard input, read whole.
-Key startRun(Interpreter& run, const RunnerOptions& options) {
-  if (options.program == "-") return run.Start(Program::Read(STDIN_FILENO), options.program);
-  return run.Start(ResolveProgramName(options.program, ApplicationFolder()), options.program);
-}
-
 RunnerStatus statusOf(Key key) {
   if (key == Key::none || key == Key::end) return RunnerStatus::finished;
   if (key == Key::stopped) return RunnerStatus::stopped;
   return RunnerStatus::failed;
+}
+
+// Starts the run of the program named; "-" is standard input, read whole.
+Key startRun(Interpreter& run, const std::string& path, const RunnerOptions& options) {
+  if (options.program == "-") return run.Start(Program::Read(STDIN_FILENO), options.program);
+  return run.Start(path, options.program);
+}
+
+// Starts the program and runs it to its end; a failed allocation anywhere
+// in it ends the run with nomem. The statement on display is kept if there is
+// memory for it, else the display is left empty.
+Key runWithinMemory(Interpreter& run, TextPanel& panel, const std::string& path, const RunnerOptions& options) {
+  try {
+    Key key = startRun(run, path, options);
+    return key == Key::none ? runToEnd(run, options) : key;
+  } catch (const std::bad_alloc&) {
+    try {
+      run.Stop();
+    } catch (const std::bad_alloc&) {
+      panel.SetText(Field::display, "");
+      run.Stop();
+    }
+    return Key::nomem;
+  }
+}
+
+// True when `a` and `b` name the same existing file.
+bool sameFile(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// The option and path of an output that would overwrite the program file
+// itself; "" when there is none.
+std::string outputOntoProgram(const RunnerOptions& options, const std::string& program) {
+  if (!options.png.empty() && sameFile(options.png, program)) return "--png " + options.png;
+  if (!options.svg.empty() && sameFile(options.svg, program)) return "--svg " + options.svg;
+  return {};
+}
+
+// Writes the drawing area as PNG at `path`: 0 or an errno value.
+int writePng(const std::string& path, const ImageSurface& image) {
+  std::optional<std::string> png = EncodePng(image.Image());
+  if (!png) return ENOMEM;  // encoding into memory fails only for want of it
+  return WriteOutputFile(path, *png);
+}
+
+// What the run leaves for the outputs to write.
+struct RunResult {
+  Key key;
+  const TextPanel& panel;
+  const Interpreter& run;
+  VariableStore& store;
+  const ImageSurface& image;
+  LineFile& lines;
+};
+
+// Writes one output through `write`, reporting a failure on `err` as one
+// line; a broken pipe is not reported, as the process is to die of it.
+bool writeOutput(const std::string& what, const std::function<int()>& write, const RunnerOptions& options,
+                 std::ostream& err) {
+  int error = 0;
+  try {
+    error = write();
+  } catch (const std::bad_alloc&) {
+    error = ENOMEM;
+  }
+  if (error == 0) return true;
+  bool brokenPipe = options.interrupt && *options.interrupt == SIGPIPE;
+  if (!brokenPipe) err << "pz-run: cannot write " << what << ": " << std::strerror(error) << "\n";
+  return false;
+}
+
+// Writes the JSON to `out`, checking that the stream took all of it.
+int writeJsonTo(std::ostream& out, const RunResult& result) {
+  if (result.lines.Error() != 0) return result.lines.Error();  // lines were lost: write nothing
+  Json members = resultJson(result.panel, result.key, result.run, result.store.Contents());
+  // A stream keeps no errno of its own: the one its failing write left is the
+  // best account of why (ENOSPC on a full disk, EPIPE on a closed pipe).
+  int streamError = 0;
+  auto checked = [&out, &streamError] {
+    if (!out && streamError == 0) streamError = errno != 0 ? errno : EIO;
+    return bool(out);
+  };
+  errno = 0;
+  int error = streamJson(members, result.lines.Source(), [&](std::string_view bytes) {
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    return checked();
+  });
+  out.flush();
+  checked();
+  return streamError != 0 ? streamError : error;
+}
+
+// Writes every output asked for; false when any of them failed. Files come
+// first, standard output last, so a closed pipe loses nothing else.
+bool writeOutputs(const RunnerOptions& options, const RunResult& result, std::ostream& out, std::ostream& err) {
+  bool ok = true;
+  if (!options.png.empty())
+    ok &= writeOutput(options.png, [&] { return writePng(options.png, result.image); }, options, err);
+  if (!options.svg.empty())
+    ok &= writeOutput(options.svg, [&] {
+      return WriteOutputFile(options.svg, [&](const ByteSink& sink) { return WriteSvg(result.lines.Source(), sink); });
+    }, options, err);
+  if (options.json)
+    ok &= writeOutput("standard output", [&] { return writeJsonTo(out, result); }, options, err);
+  return ok;
+}
+
+// Runs the program with its store in `folder` and writes the outputs.
+RunnerStatus runAndWrite(const RunnerOptions& options, const std::string& path, const std::string& folder,
+                         std::ostream& out, std::ostream& err) {
+  VariableStore store(folder);
+  ImageSurface image;
+  LineFile lines(folder + "/PzLines.bin", &image);
+  bool record = options.json || !options.svg.empty();
+  if (record) lines.Open();
+  TextPanel panel;
+  Interpreter run(panel, record ? static_cast<Surface&>(lines) : image, store);
+
+  Key key = runWithinMemory(run, panel, path, options);
+  if (IsFailure(key))
+    err << options.program << ":" << run.Line() << ": " << lineEnds(KeyMessage(key, run.ProgramName())) << "\n";
+  bool written = writeOutputs(options, {key, panel, run, store, image, lines}, out, err);
+  store.Remove();
+  return written ? statusOf(key) : RunnerStatus::outputFailed;
 }
 
 }  // namespace
@@ -112,34 +267,19 @@ RunnerStatus RunProgram(const RunnerOptions& options, std::ostream& out, std::os
     err << "pz-run: cannot make a temporary folder for the variable store\n";
     return RunnerStatus::failed;
   }
-  VariableStore store(folder.Path());
-  ImageSurface image;
-  RecordingSurface recorder(&image);
-  bool record = options.json || !options.svg.empty();
-  Surface& surface = record ? static_cast<Surface&>(recorder) : image;
-  TextPanel panel;
-  Interpreter run(panel, surface, store);
-
-  Key key = startRun(run, options);
-  if (key == Key::none) key = runToEnd(run, options);
-
-  if (IsFailure(key))
-    err << options.program << ":" << run.Line() << ": " << lineEnds(KeyMessage(key, run.ProgramName())) << "\n";
-  if (options.json)
-    out << resultJson(panel, key, run, recorder.Lines(), store.Contents())
-               .dump(-1, ' ', false, Json::error_handler_t::replace)
-        << "\n";
-  bool written = true;
-  if (!options.png.empty() && !writePng(options.png, image.Image())) {
-    err << "pz-run: cannot write " << options.png << "\n";
-    written = false;
+  std::string path = options.program == "-" ? "-" : ResolveProgramName(options.program, ApplicationFolder());
+  if (std::string output = outputOntoProgram(options, path); options.program != "-" && !output.empty()) {
+    err << "pz-run: " << output << " is the program file itself\n";
+    return RunnerStatus::usage;
   }
-  if (!options.svg.empty() && !writeFile(options.svg, LinesToSvg(recorder.Lines()))) {
-    err << "pz-run: cannot write " << options.svg << "\n";
-    written = false;
+  try {
+    return runAndWrite(options, path, folder.Path(), out, err);
+  } catch (const std::bad_alloc&) {
+    // Memory ran out outside the run and its outputs (setting them up): the
+    // message, no outputs, and the folder still removed.
+    err << options.program << ":0: " << lineEnds(KeyMessage(Key::nomem)) << "\n";
+    return RunnerStatus::failed;
   }
-  store.Remove();
-  return written ? statusOf(key) : RunnerStatus::usage;
 }
 
 }  // namespace pz

@@ -16,14 +16,20 @@ struct RunnerOptions {
   std::string svg;
   std::optional<long> maxSteps;
   std::string program;  // "-": standard input
-  const volatile std::sig_atomic_t* interrupt = nullptr;  // set by a signal: stop the run
+  // Set to the number of a signal that arrived: the run stops; SIGPIPE also
+  // keeps quiet about the output it broke.
+  const volatile std::sig_atomic_t* interrupt = nullptr;
 };
 
-// Exit statuses of pz-run.
-enum class RunnerStatus { finished = 0, failed = 1, usage = 2, stopped = 3 };
+// Exit statuses of pz-run: an output that could not be written (outputFailed)
+// outweighs the run's own outcome.
+enum class RunnerStatus { finished = 0, failed = 1, usage = 2, stopped = 3, outputFailed = 4 };
 
 // Runs the program with a private store in a new temporary folder, which is
-// removed before returning. `out` receives the JSON, `err` the messages.
+// removed before returning, and writes the outputs asked for. `out` receives
+// the JSON, `err` the messages. An output path that is the program file
+// itself is refused before the run (usage). A failed allocation ends the run
+// with nomem.
 RunnerStatus RunProgram(const RunnerOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace pz

@@ -7,7 +7,7 @@
 
 namespace {
 volatile std::sig_atomic_t interrupted = 0;
-void onSignal(int) { interrupted = 1; }
+void onSignal(int signal) { interrupted = signal; }
 
 constexpr const char* kUsage = "usage: pz-run [--json] [--png FILE] [--svg FILE] [--max-steps N] PROGRAM";
 }  // namespace
@@ -30,6 +30,14 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
   std::signal(SIGHUP, onSignal);
+  // A closed pipe makes the write fail instead of killing at once; once the
+  // private folder is gone, the runner dies of the signal as a writer should.
+  std::signal(SIGPIPE, onSignal);
   arguments.options.interrupt = &interrupted;
-  return int(pz::RunProgram(arguments.options, std::cout, std::cerr));
+  pz::RunnerStatus status = pz::RunProgram(arguments.options, std::cout, std::cerr);
+  if (interrupted == SIGPIPE) {
+    std::signal(SIGPIPE, SIG_DFL);
+    std::raise(SIGPIPE);
+  }
+  return int(status);
 }
