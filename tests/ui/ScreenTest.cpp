@@ -147,7 +147,7 @@ class RealProgram {
 
 // Ctrl+C puts the drawing on the clipboard for other programs; Shift+F10 and
 // the Menu key open the popup at the drawing area's top-left corner; Ctrl+S
-// opens the save dialog.
+// opens the save dialog, in Japanese.
 TEST(RealScreen, DrawingAreaKeysCopyOpenThePopupAndSave) {
   if (!onX()) GTEST_SKIP() << "needs an X server";
   QString xdotool = QStandardPaths::findExecutable("xdotool");
@@ -180,12 +180,15 @@ TEST(RealScreen, DrawingAreaKeysCopyOpenThePopupAndSave) {
     EXPECT_TRUE(WaitFor([&] { return pz.OtherWindows().isEmpty(); })) << key;
   }
 
+  // The save dialog's title is Qt's own text: Japanese only when the program
+  // loaded Qt's translation.
   pz.Key("ctrl+s");
   std::optional<QString> dialog;
   EXPECT_TRUE(WaitFor([&] {
     dialog = pz.tool({"search", "--onlyvisible", "--name", QString::fromUtf8("名前を付けて保存")});
     return dialog && !dialog->isEmpty();
   }));
+  if (dialog && !dialog->isEmpty()) pz.tool({"windowfocus", "--sync", dialog->split('\n').first()});
   pz.Key("Escape");
   EXPECT_TRUE(WaitFor([&] { return pz.OtherWindows().isEmpty(); }));
 
