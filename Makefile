@@ -12,7 +12,7 @@ RUN_PACKAGES  = cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n lib
 # Testing: GoogleTest, an X server and its tools, Chromium for the help page,
 # clang for the fuzzers, and the validators of the desktop files and icons.
 TEST_PACKAGES = libgtest-dev googletest xvfb xauth xdotool libxcb1-dev chromium python3 \
-                clang libclang-rt-14-dev librsvg2-bin desktop-file-utils appstream
+                clang libclang-rt-14-dev librsvg2-bin desktop-file-utils appstream groff
 FUZZ_SECONDS ?= 60
 # The sanitizers stop at the first fault; leaks inside system libraries are
 # not ours (tests/lsan.supp).
