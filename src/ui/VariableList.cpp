@@ -1,6 +1,7 @@
 #include "ui/VariableList.h"
 
 #include <QAbstractTableModel>
+#include <QFontDatabase>
 #include <QHeaderView>
 #include <QVBoxLayout>
 #include <fcntl.h>
@@ -144,9 +145,16 @@ VariableList::VariableList(QWidget* parent)
   table_->setModel(model_);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  // Values keep their blanks in front, so the list is set in the fixed font,
+  // one line to a record, the names as wide as the widest one in view.
+  table_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   table_->verticalHeader()->hide();
+  table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
+  table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+  table_->horizontalHeader()->setResizeContentsPrecision(0);
   table_->horizontalHeader()->setStretchLastSection(true);
   table_->setWordWrap(false);
+  table_->setMinimumWidth(table_->fontMetrics().horizontalAdvance(QString(24, 'M')));
   note_->setObjectName("variableNote");
   note_->setWordWrap(true);
   note_->hide();
