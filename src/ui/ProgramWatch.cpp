@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTextBlock>
 #include <charconv>
@@ -58,6 +59,20 @@ QList<QTextEdit::ExtraSelection> hintMarks(const ProgramEditor& editor, std::siz
     marks.push_back(mark);
   }
   return marks;
+}
+
+// Scrolls line `line` (from 1) into the middle of the view when it is out
+// of sight; whether it scrolled. It works on the scroll bar's count of lines
+// alone, which the document keeps at hand, and never moves the cursor.
+bool keepInView(ProgramEditor& editor, std::size_t line) {
+  QTextBlock block = editor.Line(int(line));
+  if (line == 0 || !block.isValid()) return false;
+  QScrollBar* bar = editor.verticalScrollBar();
+  int shown = std::max(1, editor.viewport()->height() / std::max(1, editor.fontMetrics().lineSpacing()));
+  int at = block.firstLineNumber(), top = bar->value();
+  if (at >= top && at < top + shown - 1) return false;
+  bar->setValue(at - shown / 2);
+  return true;
 }
 
 // A panel text as the number it shows; false for a text that is none.
@@ -180,6 +195,7 @@ void ProgramWatch::turtleChosen() {
 void ProgramWatch::stateChanged() {
   bool running = session_.Running();
   if (running != window_.Running() && running) {
+    sinceScrolled_.start();
     window_.Editor().SetMarks(MarkLayer::failure, {});
     window_.Editor().SetMarks(MarkLayer::hint, {});
     window_.SetStatus({});
@@ -204,13 +220,15 @@ void ProgramWatch::showRunLine() {
   shownLine_ = line;
   ProgramEditor& editor = window_.Editor();
   editor.SetMarks(MarkLayer::run, lineBand(editor, line, kRunBand));
-  if (line != 0) editor.ShowLine(int(line), false);
+  bool fast = session_.Pace() == 0 && !session_.Paused();
+  if (fast && sinceScrolled_.elapsed() < kFastScrollMilliseconds) return;
+  if (keepInView(editor, line)) sinceScrolled_.start();
 }
 
 void ProgramWatch::showArrow(std::size_t line) {
   if (line == arrowLine_) return;
   arrowLine_ = line;
-  if (line != 0) window_.Editor().ShowLine(int(line), false);
+  keepInView(window_.Editor(), line);
   window_.Editor().UpdateMargin();
 }
 

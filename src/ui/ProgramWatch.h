@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QObject>
 #include <cstddef>
 
@@ -34,6 +35,12 @@ class ProgramWatch : public QObject {
   static constexpr QRgb kFailureBand = qRgb(255, 160, 160);
   // The wavy underline under the characters a hint names.
   static constexpr QRgb kHintUnderline = qRgb(220, 0, 0);
+  // At the fastest pace the text scrolls to the line on display at most
+  // once in this time, the first time this long after the start: laying out
+  // the lines that come into view takes the editor 2 to 11 ms, which at
+  // every frame would slow the run by a third. Held, stepped or slow runs
+  // scroll whenever the line leaves the view.
+  static constexpr int kFastScrollMilliseconds = 250;
 
   // Adds the pace, the turtle's check box and the variable list to `window`
   // and follows the runs of `form`'s session.
@@ -72,6 +79,7 @@ class ProgramWatch : public QObject {
   TurtleOverlay* overlay_ = nullptr;  // a child of the drawing area, which outlives this
   std::size_t shownLine_ = 0;  // the line highlighted now; 0 when none
   std::size_t arrowLine_ = 0;
+  QElapsedTimer sinceScrolled_;  // since the run started or the text last scrolled to its line
 };
 
 }  // namespace pz

@@ -56,7 +56,7 @@ struct Watched {
     window = w.Form().Program();
     if (!window) return;
     watch = window->findChild<ProgramWatch*>();
-    QTest::qWaitForWindowActive(window);
+    if (!QTest::qWaitForWindowActive(window)) ADD_FAILURE() << "the program window never became active";
   }
   RunSession& Session() { return w.Form().Session(); }
   ProgramEditor& Editor() { return window->Editor(); }
