@@ -1,6 +1,14 @@
 // pz-window-bench [PROGRAM]: times a run of PROGRAM in the window, offscreen,
 // against the same run headless as pz-run makes it, and prints the ratio.
 // Without PROGRAM it writes and times a program of 100,000 segments.
+//
+// pz-window-bench --program-window [PROGRAM]: times the run at the fastest
+// pace with the program window open (the line on display highlighted, the
+// variables listed) against the same run with it closed.
+//
+// pz-window-bench --pace N [STATEMENTS]: runs STATEMENTS statements (60 when
+// not given) at N statements a second and prints how long they took against
+// the STATEMENTS / N seconds they should take.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -66,6 +74,63 @@ double windowSeconds(const std::string& program, const std::string& appFolder) {
   return double(clock.nsecsElapsed()) / 1e9;
 }
 
+// A window whose program window stays in `folder`'s settings, not the user's.
+pz::FormSetup benchSetup(const std::string& program, const std::string& appFolder) {
+  pz::FormSetup setup;
+  setup.appFolder = appFolder;
+  setup.programFile = QString::fromStdString(program);
+  setup.hooks.showMessage = [](QWidget*, const QString& message) {
+    std::fprintf(stderr, "message: %s\n", message.toUtf8().constData());
+  };
+  setup.program.settingsFile = QString::fromStdString(appFolder + "/settings.ini");
+  setup.program.recoveryFolder = QString::fromStdString(appFolder + "/recovery");
+  return setup;
+}
+
+// Seconds of one run from the run button to its end, with the program window
+// open on the program or not; the window is opened before the clock starts.
+double watchedSeconds(const std::string& program, const std::string& appFolder, bool programWindow) {
+  pz::Form1 window(benchSetup(program, appFolder));
+  window.show();
+  if (programWindow) window.ShowProgramWindow();
+  // The window settles first (its first layout and highlighting), as it has
+  // when a user presses the run button.
+  QElapsedTimer settle;
+  settle.start();
+  while (settle.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 50);
+  QEventLoop loop;
+  QObject::connect(&window.Session(), &pz::RunSession::finished, &loop, &QEventLoop::quit);
+  QElapsedTimer clock;
+  clock.start();
+  window.Controls().command2->click();
+  if (window.Session().Running()) loop.exec();
+  double seconds = double(clock.nsecsElapsed()) / 1e9;
+  if (window.Program()) window.Program()->close();
+  return seconds;
+}
+
+// Seconds that `statements` statements take at `pace` a second: from the
+// start of the run to the start of the statement after them, which ends it.
+double pacedSeconds(const std::string& folder, int pace, int statements) {
+  std::string path = folder + "/paced.txt";
+  {
+    std::ofstream file(path, std::ios::binary);
+    file << "dim a\n";
+    for (int i = 1; i < statements; ++i) file << "let a = a + 1\n";
+    file << "end\n";
+  }
+  pz::Form1 window(benchSetup(path, folder));
+  window.show();
+  window.Session().SetPace(pace);
+  QEventLoop loop;
+  QObject::connect(&window.Session(), &pz::RunSession::finished, &loop, &QEventLoop::quit);
+  QElapsedTimer clock;
+  clock.start();
+  window.Controls().command2->click();
+  if (window.Session().Running()) loop.exec();
+  return double(clock.nsecsElapsed()) / 1e9;
+}
+
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -73,11 +138,55 @@ double median(std::vector<double> values) {
 
 }  // namespace
 
+// The program window's cost at the fastest pace: rounds that time the run
+// with it closed and open back to back, taking turns at going first.
+int programWindowStudy(const std::string& program, const char* shown, const std::string& folder) {
+  std::vector<double> closed, open, ratios;
+  for (int round = 0; round < kRounds; ++round) {
+    double c = 0, o = 0;
+    if (round % 2 == 0) {
+      c = watchedSeconds(program, folder, false);
+      o = watchedSeconds(program, folder, true);
+    } else {
+      o = watchedSeconds(program, folder, true);
+      c = watchedSeconds(program, folder, false);
+    }
+    closed.push_back(c);
+    open.push_back(o);
+    ratios.push_back(o / c);
+  }
+  std::printf("program   %s\nclosed    %.3f s\nopen      %.3f s\nratio     %.3f (program window open / closed, median of %d paired rounds)\n",
+              shown, median(closed), median(open), median(ratios), kRounds);
+  return 0;
+}
+
+// How well a slow pace keeps to the clock: the median of a few runs.
+int paceStudy(int pace, int statements, const std::string& folder) {
+  std::vector<double> seconds;
+  for (int round = 0; round < 3; ++round) seconds.push_back(pacedSeconds(folder, pace, statements));
+  double wanted = double(statements) / pace, took = median(seconds);
+  std::printf("pace      %d statements a second\nstatements %d\nwanted    %.3f s\ntook      %.3f s\nerror     %+.2f %% (median of 3 runs)\n",
+              pace, statements, wanted, took, (took / wanted - 1) * 100);
+  return 0;
+}
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   std::string folder = makeFolder();
   if (folder.empty()) return std::fprintf(stderr, "pz-window-bench: no temporary folder\n"), 1;
+  std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "--pace" && argc > 2) {
+    int status = paceStudy(std::atoi(argv[2]), argc > 3 ? std::atoi(argv[3]) : 60, folder);
+    std::filesystem::remove_all(folder);
+    return status;
+  }
+  if (mode == "--program-window") {
+    std::string program = argc > 2 ? std::filesystem::absolute(argv[2]).string() : writeSegments(folder, kSegments);
+    int status = programWindowStudy(program, argc > 2 ? argv[2] : "100,000 segments", folder);
+    std::filesystem::remove_all(folder);
+    return status;
+  }
   std::string program = argc > 1 ? std::filesystem::absolute(argv[1]).string() : writeSegments(folder, kSegments);
   // Each round times the two runs back to back, in turn which goes first, so
   // both meet the machine in the same state; the ratio is the median of the
