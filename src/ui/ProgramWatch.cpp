@@ -172,10 +172,12 @@ void ProgramWatch::opened() {
 }
 
 // Closed, the window leaves the run as it is without it: the fastest pace,
-// no turtle.
+// no turtle, and a held run goes on, since nothing but the program window
+// can move it on.
 void ProgramWatch::closed() {
   session_.SetPace(0);
   overlay_->hide();
+  session_.Resume();
 }
 
 void ProgramWatch::paceChosen() {

@@ -328,6 +328,21 @@ TEST(ProgramRun, ClosingDuringASlowRunGoesOnAtTheFastestPace) {
   EXPECT_EQ(p.w.Controls().text1->text(), "if n = 20000 then :b");
 }
 
+// Closing it while the run is held lets the run go on at the fastest pace:
+// the main window alone cannot move a held run on.
+TEST(ProgramRun, ClosingWhileHeldGoesOn) {
+  Watched p(kLoop);
+  ASSERT_NE(p.watch, nullptr);
+  p.SetPace(1);
+  p.Press(Qt::Key_F10);
+  p.Press(Qt::Key_F10);
+  ASSERT_TRUE(p.Session().Paused());
+  p.window->close();
+  EXPECT_TRUE(WaitFor([&] { return !p.Session().Running(); }, 2000));
+  EXPECT_TRUE(SamePixels(p.Session().Image(), RunHeadlessSteps(p.w.App(), p.program, 1000).drawing));
+  ExpectIdle(p.w);
+}
+
 
 struct SlipCase {
   const char* name;
