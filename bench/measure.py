@@ -299,24 +299,27 @@ def peak_memory_kb(pz_run, program, runs=3):
     return max(peaks)
 
 
-def window_once(tool, program, platform):
-    """One run of the window's tool: {headless, window, ratio} in seconds, or {error}."""
+def window_once(tool, program, platform, mode=(), keys=("headless", "window", "ratio")):
+    """One run of the window's tool (in `mode`, its leading options): its figures named `keys`
+    (by default {headless, window, ratio} in seconds), or {error}."""
     env = dict(os.environ, QT_QPA_PLATFORM=platform)
     try:
-        done = subprocess.run([tool, program], stdin=subprocess.DEVNULL, capture_output=True, env=env,
+        done = subprocess.run([tool, *mode, program], stdin=subprocess.DEVNULL, capture_output=True, env=env,
                               timeout=TIMEOUT, check=False)
     except subprocess.TimeoutExpired:
         return {"error": f"no end after {TIMEOUT} s"}
     text = done.stdout.decode(errors="replace")
-    found = {k: re.search(rf"^{k}\s+([0-9.]+)", text, re.M) for k in ("headless", "window", "ratio")}
+    found = {k: re.search(rf"^{k}\s+([-+0-9.]+)", text, re.M) for k in keys}
     if done.returncode != 0 or not all(found.values()):
         tail = (text + done.stderr.decode(errors="replace"))[-300:].strip()
         return {"error": f"exit status {done.returncode}" + (f": {tail}" if tail else "")}
     return {k: float(m.group(1)) for k, m in found.items()}
 
 
-def window_study(tool, work):
-    """The window's time over pz-run's on W1u and W3, offscreen and on Xvfb (xcb).
+def window_study(tool, work, mode=(), keys=("headless", "window", "ratio")):
+    """The window's time over pz-run's on W1u and W3, offscreen and on Xvfb (xcb); with
+    mode ("--program-window",) and keys (closed, open, ratio), the window's time with the
+    program window open over its time with it closed.
 
     bench/window's tool times both itself (the median of its paired rounds); it is run
     WINDOW_RUNS times for each case, round-robin, and the median ratio kept.
@@ -325,7 +328,7 @@ def window_study(tool, work):
     runs = collections.defaultdict(list)
     for _ in range(WINDOW_RUNS):
         for work_name, file, platform in cases:
-            runs[f"{work_name} {platform}"].append(window_once(tool, f"{work}/{file}", platform))
+            runs[f"{work_name} {platform}"].append(window_once(tool, f"{work}/{file}", platform, mode, keys))
     result = {}
     for key, found in runs.items():
         good = [r for r in found if "error" not in r]
@@ -334,7 +337,21 @@ def window_study(tool, work):
                        "ratios": [r["ratio"] for r in good]} if good else {}
         if errors:
             result[key]["errors"] = errors
-        print(f"  window {key}: {result[key]}", file=sys.stderr)
+        print(f"  window {' '.join(mode)} {key}: {result[key]}", file=sys.stderr)
+    return result
+
+
+def pace_study(tool, paces=(10, 2), seconds=6):
+    """How far a slow pace's runs stray from the clock: per pace, the tool's error in %
+    (the median of its own 3 runs of `seconds` seconds' worth of statements), offscreen."""
+    result = {}
+    for pace in paces:
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        done = subprocess.run([tool, "--pace", str(pace), str(pace * seconds)], stdin=subprocess.DEVNULL,
+                              capture_output=True, env=env, timeout=TIMEOUT, check=False)
+        found = re.search(r"^error\s+([-+0-9.]+)", done.stdout.decode(errors="replace"), re.M)
+        result[str(pace)] = {"error": float(found.group(1))} if done.returncode == 0 and found else {}
+        print(f"  pace {pace}: {result[str(pace)]}", file=sys.stderr)
     return result
 
 
@@ -388,6 +405,11 @@ def main(argv):
     if args.window and os.access(args.window, os.X_OK):
         print("window", file=sys.stderr)
         results["window"] = window_study(args.window, args.work)
+        print("program window", file=sys.stderr)
+        results["program window"] = window_study(args.window, args.work, ("--program-window",),
+                                                 ("closed", "open", "ratio"))
+        print("pace", file=sys.stderr)
+        results["pace"] = pace_study(args.window)
     else:
         results["window"] = {}
     with open(args.out, "w", encoding="utf-8") as f:

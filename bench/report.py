@@ -100,9 +100,16 @@ def cost_header():
     return head
 
 
-def window_ratio(results, key):
-    """The window's time over pz-run's for `key`, or None."""
-    return results.get("window", {}).get(key, {}).get("ratio")
+def window_ratio(results, key, study="window"):
+    """The window's time over pz-run's for `key` (or, for study "program window", the
+    time with the program window open over the time with it closed), or None."""
+    return results.get(study, {}).get(key, {}).get("ratio")
+
+
+def pace_error(results, pace):
+    """How far a run at `pace` statements a second strayed from the clock, in % (unsigned), or None."""
+    found = results.get("pace", {}).get(str(pace), {}).get("error")
+    return abs(found) if found is not None else None
 
 
 def strace_exact(results):
@@ -137,6 +144,12 @@ def targets(results):
         Target("window ÷ pz-run, W1u xcb (Xvfb)", window_ratio(results, "W1u xcb"), "×", 1.1, True, ""),
         Target("window ÷ pz-run, W3 offscreen", window_ratio(results, "W3 offscreen"), "×", 1.1, True, ""),
         Target("window ÷ pz-run, W3 xcb (Xvfb)", window_ratio(results, "W3 xcb"), "×", 1.1, True, ""),
+        Target("program window open ÷ closed, W1u offscreen", window_ratio(results, "W1u offscreen", "program window"), "×", 1.1, True, "fastest pace"),
+        Target("program window open ÷ closed, W1u xcb (Xvfb)", window_ratio(results, "W1u xcb", "program window"), "×", 1.1, True, "fastest pace"),
+        Target("program window open ÷ closed, W3 offscreen", window_ratio(results, "W3 offscreen", "program window"), "×", 1.1, True, "fastest pace"),
+        Target("program window open ÷ closed, W3 xcb (Xvfb)", window_ratio(results, "W3 xcb", "program window"), "×", 1.1, True, "fastest pace"),
+        Target("pace off the clock, 10 statements/s", pace_error(results, 10), "%", 5, True, "60 statements"),
+        Target("pace off the clock, 2 statements/s", pace_error(results, 2), "%", 5, True, "12 statements"),
         Target("pz-run empty program", empty_ms, "ms", 25, True, "wall time"),
         Target("pz-run peak memory on W1u", peak_mib, "MiB", 40, True, "/usr/bin/time %M"),
         Target("store calls per turn = floor's", strace_exact(results), "", 1, False, "strace -c, 1 = same"),
@@ -215,7 +228,11 @@ def notes(results):
         "The window's ratios come from bench/window's pz-window-bench: each run of it times the window's "
         "run (offscreen, or on Xvfb through xcb) against the same run headless in the same process, "
         "in 7 rounds that time the two back to back (taking turns at going first) and keep the median "
-        "of the rounds' ratios; the median of 3 such runs is shown.",
+        "of the rounds' ratios; the median of 3 such runs is shown. The program window's ratios come "
+        "from the same tool's --program-window: the window's run at the fastest pace with the program "
+        "window open on the program against the same run with it closed, paired the same way. The pace "
+        "figures come from its --pace N: N × 6 statements at N a second, offscreen, the median of 3 runs "
+        "against N × 6 / N seconds.",
         KTURTLE_CAVEAT.format(s=c["kturtle_segments"], i=c["kturtle_iterations"]),
     ]
     out += [f"Not measured: {peer}: {why}." for peer, why in results.get("missing", {}).items()]
