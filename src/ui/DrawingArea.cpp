@@ -29,7 +29,6 @@ void DrawingArea::paintEvent(QPaintEvent* event) {
   QRect target = event->rect() & interior;
   if (target.isEmpty()) return;
   paintDrawing(painter, target);
-  if (overlay_) overlay_(painter, interior);
 }
 
 // Paints the drawing's pixels under `part` (in widget coordinates), straight

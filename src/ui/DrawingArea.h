@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QPoint>
 #include <QRect>
-#include <functional>
 
 #include "ui/LoggedSurface.h"
 
@@ -17,19 +16,12 @@ class DrawingArea : public QFrame {
   Q_OBJECT
 
  public:
-  // Something painted over the drawing, given the painter and the interior
-  // (in widget coordinates); the painter is clipped to the part repainted.
-  using Overlay = std::function<void(QPainter& painter, const QRect& interior)>;
-
   // Shows `drawing`, which the caller keeps alive and changes; the area takes
   // the image's size inside a border two pixels wide.
   explicit DrawingArea(LoggedSurface& drawing, QWidget* parent = nullptr);
 
   // Repaints the pixels `changed` (in image coordinates), and only those.
   void ShowChanged(const QRect& changed);
-  // Paints `overlay` over the drawing from the next repaint on; an empty one
-  // paints nothing.
-  void SetOverlay(Overlay overlay) { overlay_ = std::move(overlay); }
 
  signals:
   // The right button went down at `globalPosition`, or a key asks for the
@@ -46,7 +38,6 @@ class DrawingArea : public QFrame {
   void paintDrawing(QPainter& painter, const QRect& part);
 
   LoggedSurface& drawing_;
-  Overlay overlay_;
 };
 
 }  // namespace pz
