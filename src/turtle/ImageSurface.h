@@ -14,6 +14,7 @@ class ImageSurface : public Surface {
 
   // Maps the interior onto new user ranges; what is drawn stays.
   void SetScale(const Scale& scale) { scale_ = scale; }
+  const Scale& UserRange() const { return scale_; }
 
   // Lines are drawn with exact pixel arithmetic: each end point lies in the
   // pixel that contains it, and each column (or row, for steep lines) between

@@ -21,8 +21,11 @@ void DrawingArea::ShowChanged(const QRect& changed) {
 }
 
 // Paints the frame only when the event reaches it, and copies just the
-// exposed part of the image: a run repaints small rectangles many times.
+// exposed part of the image: a run repaints small rectangles many times. A
+// new device pixel ratio (the window moved to another screen, or the first
+// paint) redraws the device image and, after this paint, the whole area.
 void DrawingArea::paintEvent(QPaintEvent* event) {
+  if (drawing_.SetDeviceRatio(devicePixelRatioF())) update(contentsRect());
   QPainter painter(this);
   QRect interior = contentsRect();
   if (!interior.contains(event->rect())) drawFrame(&painter);
@@ -32,9 +35,15 @@ void DrawingArea::paintEvent(QPaintEvent* event) {
 }
 
 // Paints the drawing's pixels under `part` (in widget coordinates), straight
-// from the drawing's memory.
+// from the drawing's memory: at ratio 1 the area's image, else the device
+// image, each of its pixels onto one device pixel.
 void DrawingArea::paintDrawing(QPainter& painter, const QRect& part) {
-  painter.drawImage(part, ImageView(drawing_.Image()), part.translated(-contentsRect().topLeft()));
+  QRect inImage = part.translated(-contentsRect().topLeft());
+  const PixelImage* device = drawing_.DeviceImage();
+  if (device == nullptr) return painter.drawImage(part, ImageView(drawing_.Image()), inImage);
+  double r = drawing_.DeviceRatio();
+  QRectF source(inImage.x() * r, inImage.y() * r, inImage.width() * r, inImage.height() * r);
+  painter.drawImage(QRectF(part), ImageView(*device), source);
 }
 
 void DrawingArea::mousePressEvent(QMouseEvent* event) {
