@@ -205,6 +205,7 @@ bool ProgramWindow::SaveAs() {
   if (!saveTo(path, file_.encoding)) return false;
   path_ = path;
   name_ = *chosen;
+  bytes_ = QByteArray::fromStdString(path);
   updateTitle();
   emit nameChanged(name_);
   return true;

@@ -263,6 +263,11 @@ TEST(ProgramSave, SaveAsWritesTheNewFileInTheSameForm) {
   EXPECT_EQ(bytesOf(path), original);
   EXPECT_EQ(p.windowTitle(), QString::fromUtf8("プログラム - ") + copy);
   EXPECT_EQ(w.Controls().text5->text(), copy);
+
+  typeIn(p, "Z");
+  press(w.Form(), Qt::Key_F2);
+  EXPECT_EQ(w.Record().programAsked.size(), 2u) << "F2 keeps the file saved under its new name";
+  EXPECT_TRUE(p.Editor().toPlainText().contains('Z'));
 }
 
 // F5 in the program window saves the changes, then runs as 実行 does; a save
