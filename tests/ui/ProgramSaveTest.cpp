@@ -328,6 +328,19 @@ TEST(ProgramSave, LargeFilesOpenReadOnly) {
   }
 }
 
+// A name that is no readable file (here a folder) shows nothing to edit and
+// says why; nothing is ever written in its place.
+TEST(ProgramSave, UnreadableNameIsShownReadOnly) {
+  TestWindow w;
+  TempFolder folder;
+  ProgramWindow& p = openWindow(w, QString::fromStdString(folder.Path()));
+  EXPECT_TRUE(p.Editor().isReadOnly());
+  EXPECT_TRUE(p.findChild<QLabel*>("ProgramNote")->text().startsWith(QString::fromUtf8("読み込めません")));
+  save(p);
+  EXPECT_TRUE(std::filesystem::is_directory(folder.Path()));
+  EXPECT_TRUE(w.Record().programAsked.empty());
+}
+
 // The recovery copy holds the unsaved text; the window offers it when it
 // opens that file again, and removes it whichever the answer.
 TEST(ProgramRecovery, CopyIsWrittenAndOffered) {
