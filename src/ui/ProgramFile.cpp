@@ -64,7 +64,7 @@ void decode(LoadedProgram& loaded) {
   bool bom = bytes.substr(0, kBom.size()) == kBom;
   std::string plain(bom ? bytes.substr(kBom.size()) : bytes);
   std::string text = DecodeProgramText(plain);
-  loaded.encoding = bom ? TextEncoding::utf8Bom : text == plain ? TextEncoding::utf8 : TextEncoding::shiftJis;
+  loaded.encoding = text != plain ? TextEncoding::shiftJis : bom ? TextEncoding::utf8Bom : TextEncoding::utf8;
   loaded.text = QString::fromUtf8(text);
   if (loaded.encoding != TextEncoding::shiftJis) return;
   std::optional<std::string> back = EncodeProgramText(loaded.text, TextEncoding::shiftJis);
@@ -80,7 +80,10 @@ void shortenLargeFile(LoadedProgram& loaded) {
   loaded.text.truncate(lineEnd > 0 ? lineEnd : cut);
 }
 
-// The CP932 bytes of UTF-8 text; nothing when a character has no code.
+// The CP932 bytes of UTF-8 text; nothing when a character has no code, or
+// when the bytes would not read back as the same text by the run's rules: a
+// character that CP932 writes as the code of another one (U+301C 〜 comes
+// back as U+FF5E ～), bytes that happen to form valid UTF-8.
 std::optional<std::string> toShiftJis(const QByteArray& utf8) {
   iconv_t cd = iconv_open("CP932", "UTF-8");
   if (cd == iconv_t(-1)) return std::nullopt;
@@ -93,6 +96,7 @@ std::optional<std::string> toShiftJis(const QByteArray& utf8) {
   iconv_close(cd);
   if (!ok) return std::nullopt;
   out.resize(out.size() - outLeft);
+  if (DecodeProgramText(out) != std::string_view(utf8.constData(), std::size_t(utf8.size()))) return std::nullopt;
   return out;
 }
 

@@ -32,6 +32,8 @@ struct LoadedProgram {
   enum class State { file, missing, unreadable };
   State state = State::missing;  // missing: a new, empty file
   QString problem;               // why an unreadable file could not be read
+  // A file with a BOM that is no valid UTF-8 after it is read as Shift_JIS,
+  // as the run reads it.
   TextEncoding encoding = TextEncoding::utf8;
   // True when the text written back in Shift_JIS gives exactly the bytes
   // read: false when the file holds a byte that is no character, or one of
@@ -55,7 +57,8 @@ LoadedProgram LoadProgramFile(const std::string& path);
 void SplitLines(const QString& text, LoadedProgram& into);
 
 // The bytes of `text` (its line ends already in it) in `encoding`; nothing
-// when a character cannot be written in Shift_JIS.
+// when Shift_JIS bytes would not read back as exactly this text (a
+// character without a code, or one written with another one's code).
 std::optional<std::string> EncodeProgramText(const QString& text, TextEncoding encoding);
 
 // Writes `bytes` as the file `path` through a temporary file in the same

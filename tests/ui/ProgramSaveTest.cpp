@@ -143,6 +143,9 @@ TEST(ProgramSave, OffersUtf8WhereShiftJisCannotHoldTheText) {
       {"byte that is no character", "' \x93\xFA\xFF\r\nrun 1\r\n", "X", QString::fromUtf8("' 日\uFFFD\r\nXrun 1\r\n")},
       {"character without a code", "' \x93\xFA\r\nrun 1\r\n", QString::fromUtf8("😀"),
        QString::fromUtf8("' 日\r\n😀run 1\r\n")},
+      {"character written as another one", "' \x93\xFA\r\nrun 1\r\n", QString::fromUtf8("〜"),
+       QString::fromUtf8("' 日\r\n〜run 1\r\n")},
+      {"BOM before Shift_JIS", "\xEF\xBB\xBF' \x93\xFA\r\nrun 1\r\n", "X", QString::fromUtf8("' 日\r\nXrun 1\r\n")},
   };
   for (const Unfaithful& c : cases) {
     for (bool yes : {false, true}) {
