@@ -2,32 +2,38 @@
 
 #include <QClipboard>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QUrl>
 
+#include "base/OutputFile.h"
 #include "turtle/Png.h"
 #include "turtle/Svg.h"
 
 namespace pz {
 namespace {
 
-// Puts `bytes` at `path` whole or not at all.
-bool saveBytes(const QString& path, const std::string& bytes) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
-  file.write(bytes.data(), qint64(bytes.size()));
-  return file.commit();
+// The name as the bytes the file system sees.
+std::string pathBytes(const QString& path) {
+  QByteArray bytes = QFile::encodeName(path);
+  return std::string(bytes.constData(), std::size_t(bytes.size()));
 }
 
+// The logged lines, streamed into the document as they lie in the log.
 bool saveSvg(const QString& path, const LoggedSurface& drawing) {
   if (!drawing.Complete()) return false;
-  return saveBytes(path, LinesToSvg(drawing.Lines()));
+  LineSource lines = [&drawing](const LineVisitor& visit) {
+    drawing.ForEachLine(visit);
+    return 0;
+  };
+  return WriteOutputFile(pathBytes(path), [&lines](const ByteSink& sink) { return WriteSvg(lines, sink); }) == 0;
 }
 
+// Encoded into memory first, where only memory can fail, then written and
+// checked like any output.
 bool savePng(const QString& path, const LoggedSurface& drawing) {
   std::optional<std::string> png = EncodePng(drawing.Image());
-  return png && saveBytes(path, *png);
+  return png && WriteOutputFile(pathBytes(path), *png) == 0;
 }
 
 }  // namespace
@@ -41,6 +47,13 @@ void CopyToClipboard(const QImage& image) {
 bool SaveDrawing(const QString& path, const LoggedSurface& drawing) {
   if (path.endsWith(".svg", Qt::CaseInsensitive)) return saveSvg(path, drawing);
   return savePng(path, drawing);
+}
+
+QString SaveNameFor(const QString& chosen, bool svgChosen) {
+  QString suffix = QFileInfo(chosen).suffix();
+  if (suffix.compare("png", Qt::CaseInsensitive) == 0 || suffix.compare("svg", Qt::CaseInsensitive) == 0)
+    return chosen;
+  return chosen + (svgChosen ? ".svg" : ".png");
 }
 
 QString SaveFailureMessage(const QString& path) {

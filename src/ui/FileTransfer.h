@@ -15,9 +15,16 @@ namespace pz {
 void CopyToClipboard(const QImage& image);
 
 // Saves the drawing at `path`: as SVG of the logged lines when the name ends
-// in ".svg" (any case), else as PNG of the image at the area's size. False
-// when it cannot be written, or when the log is incomplete for SVG.
+// in ".svg" (any case), else as PNG of the image at the area's size. The file
+// is written whole and checked, then put in place (an old file stays as it
+// was if anything fails). False when it cannot be written, or when the log is
+// incomplete for SVG.
 bool SaveDrawing(const QString& path, const LoggedSurface& drawing);
+
+// The name to save under for the name chosen in the save dialog: a name
+// ending in ".png" or ".svg" (any case) keeps it, and its format; any other
+// gets the chosen filter's extension (".svg" when `svgChosen`).
+QString SaveNameFor(const QString& chosen, bool svgChosen);
 
 // The message shown when the drawing cannot be saved at `path`.
 QString SaveFailureMessage(const QString& path);

@@ -51,6 +51,14 @@ class LoggedSurface : public Surface {
   std::size_t LineCount() const { return count_; }
   // The lines in the order drawn, as one list (for saving).
   std::vector<Line> Lines() const;
+  // Hands the lines to `visit` in the order drawn, without a copy, until it
+  // returns false.
+  template <class Visit>
+  void ForEachLine(Visit&& visit) const {
+    for (const std::vector<Line>& chunk : chunks_)
+      for (const Line& line : chunk)
+        if (!visit(line)) return;
+  }
   // False when lines were drawn beyond the log's limit since the last clear.
   bool Complete() const { return complete_; }
 

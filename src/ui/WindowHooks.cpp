@@ -5,6 +5,7 @@
 #include <QFileDialog>
 
 #include "ui/AboutBox.h"
+#include "ui/FileTransfer.h"
 
 namespace pz {
 namespace {
@@ -15,14 +16,12 @@ std::optional<QString> runOpenDialog(QWidget* parent, const QString& last) {
   return dialog->selectedFiles().first();
 }
 
-// Asks where to save the drawing: PNG unless the name ends in ".svg".
+// Asks where to save the drawing; the chosen filter decides the format of a
+// name without extension.
 std::optional<QString> runSaveDialog(QWidget* parent) {
-  QFileDialog dialog(parent);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setNameFilters({QString::fromUtf8("PNG 画像 (*.png)"), QString::fromUtf8("SVG 画像 (*.svg)")});
-  dialog.setDefaultSuffix("png");
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-  return dialog.selectedFiles().first();
+  std::unique_ptr<QFileDialog> dialog = MakeSaveDialog(parent);
+  if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return std::nullopt;
+  return SaveNameFor(dialog->selectedFiles().first(), dialog->selectedNameFilter() == kSvgFilter);
 }
 
 void runMessageBox(QWidget* parent, const QString& message) { MakeMessageBox(message, parent)->exec(); }
@@ -50,6 +49,13 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const QString& message, QWidget* par
   auto box = std::make_unique<QMessageBox>(QMessageBox::NoIcon, "PZ", message, QMessageBox::Ok, parent);
   box->setTextFormat(Qt::PlainText);
   return box;
+}
+
+std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent) {
+  auto dialog = std::make_unique<QFileDialog>(parent);
+  dialog->setAcceptMode(QFileDialog::AcceptSave);
+  dialog->setNameFilters({kPngFilter, kSvgFilter});
+  return dialog;
 }
 
 std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent, const QString& last) {

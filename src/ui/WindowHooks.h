@@ -15,6 +15,9 @@
 namespace pz {
 
 inline const char* const kProgramFilter = "テキスト ファイル (*.txt)";
+// The save dialog's filters for the drawing.
+inline const QString kPngFilter = QString::fromUtf8("PNG 画像 (*.png)");
+inline const QString kSvgFilter = QString::fromUtf8("SVG 画像 (*.svg)");
 
 struct WindowHooks {
   // The open-file dialog, starting at the last confirmed choice: the chosen
@@ -39,6 +42,10 @@ QString MessageText(std::string_view message);
 
 // The message box: title "PZ", no icon, an OK button only, the text as plain text.
 std::unique_ptr<QMessageBox> MakeMessageBox(const QString& message, QWidget* parent);
+
+// The save dialog for the drawing: PNG and SVG filters, no default suffix
+// (the chosen filter supplies it, see SaveNameFor).
+std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent);
 
 // The open-file dialog with its single filter entry for text files.
 std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent, const QString& last);

@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QMimeData>
 #include <QTest>
+#include <filesystem>
+#include <fstream>
 
+#include "support/SmallDisk.h"
 #include "turtle/Svg.h"
 #include "ui/FileTransfer.h"
 #include "ui/UiSupport.h"
@@ -134,6 +137,69 @@ TEST(Popup, SaveWritesPngOrSvg) {
   w.Controls().mnPicSave->trigger();
   ASSERT_EQ(w.Record().messages.size(), 1u);
   EXPECT_TRUE(w.Record().messages[0].endsWith("/missing/d.png"));
+}
+
+// A failed save is reported and leaves the old file as it was: a device that
+// takes nothing (/dev/full, also behind a link named .svg) and a full disk.
+TEST(Popup, AFailedSaveLeavesTheOldFile) {
+  TestWindow w;
+  TempFolder out;
+  w.RunToEnd(w.Program("p.txt", "pen 1\nrun 400\n"));
+  std::filesystem::create_symlink("/dev/full", out.Path() + "/full.svg");
+  for (QString name : {QString("/dev/full"), QString::fromStdString(out.Path() + "/full.svg")}) {
+    w.Record().messages.clear();
+    w.Record().saveAnswer = name;
+    w.Controls().mnPicSave->trigger();
+    ASSERT_EQ(w.Record().messages.size(), 1u) << name.toStdString();
+    EXPECT_EQ(w.Record().messages[0], SaveFailureMessage(name));
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(out.Path() + "/full.svg"));
+
+  SmallDisk disk(64 * 1024);
+  if (!disk.Mounted()) GTEST_SKIP() << "a full disk needs root to mount a tmpfs";
+  std::string old = "an older drawing";
+  for (const char* name : {"/d.png", "/d.svg"}) {
+    std::ofstream(disk.Path() + name) << old;
+  }
+  std::ofstream filler(disk.Path() + "/filler");
+  std::string block(4096, 'f');
+  while (filler << block && filler.flush()) {
+  }
+  w.RunToEnd(w.Program("many.txt", "pen 1\n" + [] {
+    std::string s;
+    for (int i = 0; i < 5000; ++i) s += "run 300\nrot ++7\n";
+    return s;
+  }()));
+  for (const char* name : {"/d.png", "/d.svg"}) {
+    w.Record().messages.clear();
+    w.Record().saveAnswer = QString::fromStdString(disk.Path() + name);
+    w.Controls().mnPicSave->trigger();
+    EXPECT_EQ(w.Record().messages.size(), 1u) << name;
+    std::ifstream in(disk.Path() + name);
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, old) << name;
+  }
+}
+
+// The save dialog offers PNG and SVG; the chosen filter gives a name without
+// extension its format, and a name with an extension keeps its own.
+TEST(SaveDialog, TheFilterDecidesANameWithoutExtension) {
+  std::unique_ptr<QFileDialog> dialog = MakeSaveDialog(nullptr);
+  EXPECT_EQ(dialog->nameFilters(), (QStringList{QString::fromUtf8("PNG 画像 (*.png)"), QString::fromUtf8("SVG 画像 (*.svg)")}));
+  EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+  EXPECT_EQ(dialog->defaultSuffix(), "");
+  struct Case {
+    const char* chosen;
+    bool svg;
+    const char* saved;
+  } cases[] = {
+      {"/w/d", false, "/w/d.png"},         {"/w/d", true, "/w/d.svg"},
+      {"/w/d.png", true, "/w/d.png"},      {"/w/d.SVG", false, "/w/d.SVG"},
+      {"/w/d.svg", true, "/w/d.svg"},      {"/w/d.txt", true, "/w/d.txt.svg"},
+      {"/w.x/d", true, "/w.x/d.svg"},      {"/w/描画", false, "/w/描画.png"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SaveNameFor(QString::fromUtf8(c.chosen), c.svg), QString::fromUtf8(c.saved)) << c.chosen << " " << c.svg;
 }
 
 }  // namespace
