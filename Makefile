@@ -10,7 +10,8 @@ JOBS       ?= $(shell nproc)
 RUN_PACKAGES  = cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libgl-dev \
                 nlohmann-json3-dev libcli11-dev libpng-dev fonts-noto-cjk
 # Testing: GoogleTest, an X server and its tools, Chromium for the help page,
-# clang for the fuzzers, and the validators of the desktop files and icons.
+# clang for the fuzzers, the validators of the desktop files and icons, and
+# groff for the manual pages.
 TEST_PACKAGES = libgtest-dev googletest xvfb xauth xdotool libxcb1-dev chromium python3 \
                 clang libclang-rt-14-dev librsvg2-bin desktop-file-utils appstream groff
 FUZZ_SECONDS ?= 60
