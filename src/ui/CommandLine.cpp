@@ -54,7 +54,8 @@ constexpr const char* kHelpEnglish =
     "  -v, --version    show the version and exit\n"
     "Qt's own options, such as -platform NAME or -style NAME, are taken too.\n"
     "\n"
-    "Exit status: 0 when the window was closed, 2 for bad usage.\n"
+    "Exit status: 0 when the window was closed, 2 for bad usage, 4 when this\n"
+    "text could not be written.\n"
     "Headless runs and their outputs: see pz-run --help.\n";
 
 constexpr const char* kHelpJapanese =
@@ -68,7 +69,8 @@ constexpr const char* kHelpJapanese =
     "  -v, --version    版を表示して終わる\n"
     "-platform NAME や -style NAME など、Qt 自身のオプションも使えます。\n"
     "\n"
-    "終了状態: ウィンドウを閉じたとき 0、使い方の誤りのとき 2。\n"
+    "終了状態: ウィンドウを閉じたとき 0、使い方の誤りのとき 2、この文を書けな\n"
+    "かったとき 4。\n"
     "ウィンドウなしの実行とその出力については pz-run --help を見てください。\n";
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
 
@@ -113,6 +114,10 @@ TEST_F(CommandLine, VersionComesFromTheProject) {
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, std::string("pz-run (PZ) ") + kVersion + "\n");
   EXPECT_NE(std::string(kVersion), "");
+  for (const char* args : {" --help", " --version"}) {  // an answer that cannot be written is no success
+    int raw = std::system(("'" PZ_RUN "'" + std::string(args) + " >/dev/full").c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 4) << args;
+  }
 }
 
 TEST_F(CommandLine, BadUsageIsOneLineAndStatusTwo) {

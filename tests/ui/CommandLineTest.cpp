@@ -63,6 +63,12 @@ TEST(WindowCommandLine, HelpAndVersionPrintWithoutAnyDisplay) {
     for (const QString& option : WindowOptionNames())
       EXPECT_TRUE(f.out.contains(option)) << option.toStdString() << " is not explained";
   }
+  // An answer that cannot be written is no success.
+  QProcess full;
+  full.setStandardOutputFile("/dev/full");
+  full.start(PZ_BINARY, {"--version"});
+  ASSERT_TRUE(full.waitForFinished(20000));
+  EXPECT_EQ(full.exitCode(), 4);
 }
 
 TEST(WindowCommandLine, BadUsageIsOneLineAndStatusTwo) {
