@@ -40,10 +40,11 @@ QRect designedPlace() {
 
 }  // namespace
 
+// Every size a title bar, task bar or switcher asks for, on ordinary and on
+// high-DPI screens, is drawn for that size rather than blown up.
 QIcon ProgramIcon() {
   QIcon icon;
-  icon.addFile(":/icons/pz-16.png", QSize(16, 16));
-  icon.addFile(":/icons/pz-32.png", QSize(32, 32));
+  for (int size : {16, 32, 48, 64, 128}) icon.addFile(QString(":/icons/pz-%1.png").arg(size), QSize(size, size));
   return icon;
 }
 

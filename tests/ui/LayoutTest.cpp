@@ -87,6 +87,8 @@ TEST(MainWindow, FixedCentredWindowWithTitleAndNoMaximise) {
   QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
   EXPECT_LE((f.geometry().center() - centre).manhattanLength(), 2);
   EXPECT_FALSE(f.windowIcon().isNull());
+  EXPECT_EQ(f.windowIcon().availableSizes(),
+            (QList<QSize>{{16, 16}, {32, 32}, {48, 48}, {64, 64}, {128, 128}}));  // each drawn for its size
 }
 
 // The drawing area's interior is the image, inside a two-pixel border.
