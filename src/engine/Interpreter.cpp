@@ -14,7 +14,7 @@ bool isCommentOrLabel(std::string_view item) {
 }  // namespace
 
 Interpreter::Interpreter(Panel& panel, Surface& surface, VariableStore& store)
-    : panel_(panel), machine_{TurtleState{}, store, surface, nullptr, {}, TurtleState{}, ~std::uint64_t(0), Headings{}, TurtleState{}, false} {}
+    : panel_(panel), machine_{.turtle = {}, .store = store, .surface = surface, .program = nullptr, .headings = {}} {}
 
 Key Interpreter::Start(const std::string& path, std::string_view name) {
   if (!prepare(name)) return Key::fumei;
@@ -109,7 +109,7 @@ Key Interpreter::Step() {
   panel_.ShowStatement(item);
   ++steps_;
   line_ = nextLine_;
-  Key key = SelCom(panel_, machine_, nextCommand_, nextArgument_);
+  Key key = SelCom(panel_, fields_, machine_, nextCommand_, nextArgument_);
   if (key != Key::none) Stop();
   return key;
 }
@@ -130,7 +130,7 @@ Key Interpreter::Single() {
   Divide(statement, command, argument);
   Program* running = machine_.program;
   machine_.program = nullptr;
-  Key key = SelCom(panel_, machine_, command, argument);
+  Key key = SelCom(panel_, fields_, machine_, FindCommand(command), argument);
   machine_.program = running;
   return key;
 }

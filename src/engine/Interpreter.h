@@ -72,6 +72,7 @@ class Interpreter {
  private:
   Panel& panel_;
   Machine machine_;
+  FieldMemo fields_;  // what the state fields show between two statements
   std::optional<Program> program_;
   // Reads on from the read position to the next statement and splits it;
   // false at the end of the file.

@@ -58,6 +58,8 @@ TEST(NumberOracle, TwoDecimalFieldsSurviveASingleRoundTrip) {
     double v = double(n) / 100;
     ASSERT_EQ(FormatNum(float(v)), FormatNum(v, 15)) << v;
   }
+  for (double v : {99999.99, -99999.99, 65536.01, 65535.99, 0.01, -0.01, 0.0})  // the edges
+    ASSERT_EQ(FormatNum(float(v)), FormatNum(v, 15)) << v;
   EXPECT_NE(FormatNum(float(123456.78)), "123456.78");  // above it, seven digits are too few
 }
 
