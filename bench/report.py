@@ -217,8 +217,9 @@ def notes(results):
         "once, or for the counting loop the interpreter alone; UCBLogo: `bye`, or its graphics window "
         "opened with `ht`), divided by the operations. W1u has 200,001 statements and 100,000 segments.",
         "The store floor (bench/floors/StoreFloor.cpp) makes per turn the calls of W2's store "
-        "operations and nothing else: 3 × (openat O_RDONLY on a held folder, one read, close) and "
-        "openat O_WRONLY, one 13-byte pwrite, close, on a store of the same bytes in a fresh "
+        "operations and nothing else: 3 × (openat O_RDONLY|O_NOFOLLOW|O_NONBLOCK on a held folder, "
+        "one pread, close) and openat O_WRONLY the same way, one statx of type, links and size, one "
+        "13-byte pwrite, close, on a store of the same bytes in a fresh "
         "temporary folder. W3 and W4 make the same store operations, so they share W2's floor; W5's "
         "floor reads the 1,001-record store. The drawing floor (bench/floors/DrawFloor.cpp) draws "
         "W1u's 100,000 lines with QPainter into a 429 × 197 QImage, antialiasing off.",

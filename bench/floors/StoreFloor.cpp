@@ -2,10 +2,12 @@
 // makes for one turn of the counting loop, with no interpretation around
 // them. The store "PzTemp.txt" lies in a fresh temporary folder, as pz-run's
 // does, and holds VARIABLES records named v1, v2, ... and then the record of
-// n. Each turn makes three lookups (openat read-only on the held folder, one
-// read of the whole store into a reused buffer, close) and one change (openat
-// write-only, one pwrite of the 13 bytes at n's slot, close). It prints
-// nothing; bench/run times it from outside, against ITERATIONS 0.
+// n. Each turn makes three lookups (openat read-only on the held folder, not
+// following a link and not waiting, one pread of the whole store into a
+// reused buffer, close) and one change (openat write-only the same way, one
+// statx of its type, links and size to see that it is the store itself, one
+// pwrite of the 13 bytes at n's slot, close). It prints nothing; bench/run
+// times it from outside, against ITERATIONS 0.
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -49,25 +52,38 @@ std::string storeBytes(long variables) {
 
 // Writes the whole store in one go; false on failure.
 bool writeStore(int folder, const std::string& bytes) {
-  int fd = ::openat(folder, kStoreName, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = ::openat(folder, kStoreName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   bool ok = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size());
   return ::close(fd) == 0 && ok;
 }
 
-// One lookup: open, one read of the whole store, close. False on failure.
+// The store's opening flags: no link followed, no wait on a FIFO.
+constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
+// One lookup: open, one read of the whole store from its start, close.
+// False on failure.
 bool lookup(int folder, std::vector<char>& buffer) {
-  int fd = ::openat(folder, kStoreName, O_RDONLY | O_CLOEXEC);
+  int fd = ::openat(folder, kStoreName, O_RDONLY | kOpenFlags);
   if (fd < 0) return false;
-  bool ok = ::read(fd, buffer.data(), buffer.size()) > 0;
+  bool ok = ::pread(fd, buffer.data(), buffer.size(), 0) > 0;
   return ::close(fd) == 0 && ok;
 }
 
-// One change: open for writing, the 13 bytes at the slot, close.
+// True when `fd` is a regular file with one name, as the store checks
+// before it writes.
+bool ownFile(int fd) {
+  struct statx info {};
+  constexpr unsigned wanted = STATX_TYPE | STATX_NLINK | STATX_SIZE;
+  return ::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, wanted, &info) == 0 && S_ISREG(info.stx_mode) &&
+         info.stx_nlink == 1;
+}
+
+// One change: open for writing, the check, the 13 bytes at the slot, close.
 bool change(int folder, std::string_view item, off_t at) {
-  int fd = ::openat(folder, kStoreName, O_WRONLY | O_CLOEXEC);
+  int fd = ::openat(folder, kStoreName, O_WRONLY | kOpenFlags);
   if (fd < 0) return false;
-  bool ok = ::pwrite(fd, item.data(), item.size(), at) == ssize_t(item.size());
+  bool ok = ownFile(fd) && ::pwrite(fd, item.data(), item.size(), at) == ssize_t(item.size());
   return ::close(fd) == 0 && ok;
 }
 

@@ -11,7 +11,6 @@ namespace pz {
 RunSession::RunSession(std::string appFolder, QObject* parent)
     : QObject(parent), appFolder_(std::move(appFolder)), place_(StorePlace::Choose(appFolder_)),
       store_(place_.Folder()) {
-  store_.Create();
   timer_.setInterval(0);
   connect(&timer_, &QTimer::timeout, this, &RunSession::runBatch);
   cleanupId_ = AddEmergencyCleanup([this] { removeAll(); });

@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <utility>
 
+#include "vars/VariableStore.h"
+
 namespace pz {
 namespace {
 
@@ -71,13 +73,17 @@ PlaceEnvironment PlaceEnvironment::FromProcess() {
   return {runtime != nullptr ? runtime : "", temp != nullptr && *temp != '\0' ? temp : "/tmp"};
 }
 
+// The shared place when its lock is free and its store can be made the
+// program's own there; else a folder of the window's own.
 StorePlace StorePlace::Choose(const std::string& appFolder, const PlaceEnvironment& environment) {
   std::string shared = writableFolder(appFolder) ? appFolder : userFolder(environment);
   if (!shared.empty()) {
     int fd = takeLock(shared);
-    if (fd >= 0) return StorePlace(shared, fd, false);
+    if (fd >= 0 && VariableStore(shared).Create()) return StorePlace(shared, fd, false);
+    if (fd >= 0) ::close(fd);
   }
   std::string own = temporaryFolder(environment);
+  if (!own.empty()) VariableStore(own).Create();
   return StorePlace(own, -1, !own.empty());
 }
 

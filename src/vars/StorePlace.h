@@ -15,9 +15,12 @@ struct PlaceEnvironment {
   static PlaceEnvironment FromProcess();
 };
 
-// The folder of one window's store. The store goes into the application folder
-// when that can be written, else into a folder private to the user under the
-// runtime or temporary folder. The first window there holds a lock on that
+// The folder of one window's store, with the store made there, empty. The
+// store goes into the application folder when that can be written, else into
+// a folder private to the user under the runtime or temporary folder. A
+// place whose store name is taken by anything but a store left there (a
+// link, a FIFO, a folder, a file with other names) is not used: that is
+// left as it is, and the window gets a folder of its own. The first window there holds a lock on that
 // folder itself (no lock file is ever made); a window that finds the lock
 // taken gets a private temporary folder of its own, removed when the place is
 // destroyed. A lock of a process that was killed is free again, as the system

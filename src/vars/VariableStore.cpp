@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +24,7 @@ class Fd {
  public:
   explicit Fd(int fd) : fd_(fd) {}
   ~Fd() { if (fd_ >= 0) ::close(fd_); }
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
   Fd(const Fd&) = delete;
   Fd& operator=(const Fd&) = delete;
   int get() const { return fd_; }
@@ -30,6 +33,25 @@ class Fd {
  private:
   int fd_;
 };
+
+// Opens the store `name` in `folder` for `access`, never through a link and
+// never waiting (a FIFO put in its place opens at once or not at all).
+Fd openStore(int folder, const std::string& name, int access) {
+  return Fd(::openat(folder, name.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+}
+
+// True when `fd` is a regular file with one name, the file the program
+// made, not one that has another name elsewhere; its size in `size`. It
+// asks for no times: once a file's times have been read, the system stamps
+// the next write with a finer time, which makes every change dearer.
+bool ownFile(int fd, off_t& size) {
+  struct statx info {};
+  constexpr unsigned kWanted = STATX_TYPE | STATX_NLINK | STATX_SIZE;
+  if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, kWanted, &info) != 0) return false;
+  if ((info.stx_mask & kWanted) != kWanted || !S_ISREG(info.stx_mode) || info.stx_nlink != 1) return false;
+  size = off_t(info.stx_size);
+  return true;
+}
 
 bool writeAllAt(int fd, std::string_view bytes, off_t at) {
   while (!bytes.empty()) {
@@ -56,8 +78,18 @@ VariableStore::~VariableStore() {
 
 std::string VariableStore::Path() const { return folder_ + "/" + fileName_; }
 
+// A store left under the name (a regular file with that one name) is
+// unlinked, never opened, so whatever it pointed at stays as it is; then a
+// new file is made that cannot be anything but the program's own.
 bool VariableStore::Create() {
-  Fd fd(::openat(folderFd_, fileName_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+  struct stat info {};
+  if (::fstatat(folderFd_, fileName_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (!S_ISREG(info.st_mode) || info.st_nlink != 1) return false;
+    if (::unlinkat(folderFd_, fileName_.c_str(), 0) != 0 && errno != ENOENT) return false;
+  } else if (errno != ENOENT) {
+    return false;
+  }
+  Fd fd(::openat(folderFd_, fileName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
   return fd.ok();
 }
 
@@ -65,21 +97,40 @@ void VariableStore::Remove() { ::unlinkat(folderFd_, fileName_.c_str(), 0); }
 
 // Reads the whole store with one read in the common case; the buffer keeps
 // its size from one operation to the next and grows when the store does.
+// Reading at an offset fails on anything but a file (a FIFO or a folder put
+// in the store's place); what a store is that outgrows the buffer is looked
+// at before it is read on, so one too large is never read at all.
 bool VariableStore::readAll() {
-  Fd fd(::openat(folderFd_, fileName_.c_str(), O_RDONLY | O_CLOEXEC));
+  Fd fd = openStore(folderFd_, fileName_, O_RDONLY);
   if (!fd.ok()) return false;
   std::size_t used = 0;
   for (;;) {
-    if (used == buffer_.size()) buffer_.resize(buffer_.size() * 2);
-    ssize_t n = ::read(fd.get(), buffer_.data() + used, buffer_.size() - used);
+    ssize_t n = ::pread(fd.get(), buffer_.data() + used, buffer_.size() - used, off_t(used));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
-    if (n == 0) break;
     used += std::size_t(n);
-    if (used < buffer_.size()) break;  // a short read of a regular file: its end
+    if (n == 0 || used < buffer_.size()) break;  // a short read of a regular file: its end
+    off_t size = 0;
+    if (!ownFile(fd.get(), size) || !roomFor(std::max<std::uint64_t>(std::uint64_t(size), used))) return false;
   }
   used_ = used;
   bytesRead_ += used;
+  return true;
+}
+
+// Makes the buffer longer than `size` bytes, doubling it as it grows: false
+// for a store over kMaxBytes, or when no memory is left for it, so that
+// either is a store that cannot be read, never the end of the program.
+bool VariableStore::roomFor(std::uint64_t size) {
+  if (size < buffer_.size()) return true;
+  if (size > kMaxBytes) return false;
+  std::size_t length = buffer_.size();
+  while (length <= size) length *= 2;
+  try {
+    buffer_.resize(std::min<std::size_t>(length, kMaxBytes + 1));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   return true;
 }
 
@@ -152,8 +203,10 @@ Key VariableStore::WriteSlot(const Slot& slot, double number) {
   std::memcpy(item + 1 + blanks, text.View().data(), text.size);
   std::memcpy(item + 1 + width, "\"\r\n", 3);
   std::string_view bytes(item, width + 4);
-  Fd fd(::openat(folderFd_, fileName_.c_str(), O_WRONLY | O_CLOEXEC));
-  if (!fd.ok()) return Key::fumei;
+  off_t size = 0;
+  Fd fd = openStore(folderFd_, fileName_, O_WRONLY);
+  if (!fd.ok() || !ownFile(fd.get(), size) || std::uint64_t(size) > kMaxBytes) return Key::fumei;
+  if (slot.position - 1 + bytes.size() > std::uint64_t(size)) return Key::fumei;  // not where the slot was found
   if (!writeAllAt(fd.get(), bytes, off_t(slot.position - 1))) return Key::fumei;
   float value = 0;
   if (ToSingle(read, value)) rememberValue(bytes.substr(1, width), value);
@@ -176,17 +229,21 @@ Key VariableStore::Contains(std::string_view text) {
 }
 
 Key VariableStore::Append(std::string_view name) {
-  Fd fd(::openat(folderFd_, fileName_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
-  if (!fd.ok()) return Key::fumei;
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return Key::fumei;
-  std::string record = MakeRecord(name);
+  off_t size = 0;
+  Fd fd = openStore(folderFd_, fileName_, O_WRONLY | O_APPEND);
+  if (!fd.ok() || !ownFile(fd.get(), size) || std::uint64_t(size) > kMaxBytes) return Key::fumei;
+  std::string record;
+  try {
+    record = MakeRecord(name);
+  } catch (const std::bad_alloc&) {
+    return Key::fumei;
+  }
   std::string_view rest = record;
   while (!rest.empty()) {
     ssize_t n = ::write(fd.get(), rest.data(), rest.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      int taken = ::ftruncate(fd.get(), st.st_size);  // take back a partial record
+      int taken = ::ftruncate(fd.get(), size);  // take back a partial record
       (void)taken;
       return Key::fumei;
     }

@@ -22,6 +22,8 @@ struct Slot {
 class VariableStore {
  public:
   static constexpr std::string_view kFileName = "PzTemp.txt";
+  // The largest store that is read: 1 GiB. A larger one is "fumei".
+  static constexpr std::size_t kMaxBytes = std::size_t(1) << 30;
 
   // The store `fileName` inside `folder`. The folder is opened once and held,
   // so each operation opens the file by its bare name.
@@ -33,11 +35,15 @@ class VariableStore {
   const std::string& Folder() const { return folder_; }
   std::string Path() const;
 
-  // Creates the store empty, replacing a file of that name. False on failure.
+  // Creates the store empty as the program's own file: a store left under
+  // the name is unlinked first. False on failure, and when anything but such
+  // a store has the name (a link, a FIFO, a folder, a file that has other
+  // names), which is then left as it is.
   bool Create();
   // Deletes the store; a store that is missing is no failure.
   void Remove();
-  // Deletes, then creates empty, as a run starts. False on failure.
+  // Deletes whatever has the name (never what a link points at), then
+  // creates empty, as a run starts. False on failure.
   bool Reset() { Remove(); return Create(); }
 
   // The value of the variable `name`: none, nodim or fumei.
@@ -66,7 +72,13 @@ class VariableStore {
   std::uint64_t BytesRead() const { return bytesRead_; }
 
  private:
+  // Every operation opens the store by its name without following a link or
+  // waiting on it, and is "fumei" on anything but a regular file (a FIFO or
+  // a folder put in its place). A write, and a read of a store that outgrows
+  // the buffer, first see that the file has this one name, so the program
+  // never writes into a file that is not its own.
   bool readAll();  // into buffer_; false when the store cannot be read
+  bool roomFor(std::uint64_t size);
   std::string_view data() const { return {buffer_.data(), used_}; }
   Key findRecord(std::string_view name, StoreRecord& record);
   // The number a value slot's nine characters read as; false beyond the

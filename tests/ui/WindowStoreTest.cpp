@@ -271,11 +271,13 @@ TEST(StaleLock, KilledWindowLeavesTheApplicationFolderFree) {
   QProcess next;
   startWindow(next, program, elsewhere.Path(), {}, "offscreen");
   ASSERT_TRUE(next.waitForStarted(kProcessMilliseconds));
+  const std::string store = appFolder.Path() + "/PzTemp.txt";
   bool taken = WaitFor([&] {
-    return lockHolder(appFolder.Path()) == next.processId() && appFolder.Read("PzTemp.txt").empty();
+    std::error_code ec;  // the old store is unlinked before the new one is made
+    return lockHolder(appFolder.Path()) == next.processId() && fs::is_regular_file(store, ec) &&
+           fs::file_size(store, ec) == 0;
   }, kProcessMilliseconds);
   EXPECT_TRUE(taken);
-  EXPECT_TRUE(fs::exists(appFolder.Path() + "/PzTemp.txt"));
   EXPECT_TRUE(ownFolders(elsewhere.Path()).empty());
   killHard(next);
 }
@@ -463,6 +465,111 @@ TEST(DisplayLost, TheStoreIsRemoved) {
     EXPECT_TRUE(endsBySelf(window));
     if (first) first->Form().close();
     EXPECT_EQ(leftBehind(appFolder.Path(), elsewhere.Path()), std::vector<std::string>{});
+  }
+}
+
+// What can stand under the store's name when a window starts, or be put
+// there during a run: links to another file, a FIFO.
+enum class Planted { symlink, hardLink, fifo };
+
+const std::pair<const char*, Planted> kPlanted[] = {
+    {"a symbolic link", Planted::symlink}, {"a hard link", Planted::hardLink}, {"a FIFO", Planted::fifo}};
+
+// Another's file that looks like a store, so that a window that wrongly
+// used it would find a record and write into it.
+constexpr const char* kVictim = "\"a\",\"     1.00\"\r\n";
+
+// Puts `what` at `path` in place of whatever is there; a link points at `victim`.
+void plant(Planted what, const std::string& path, const std::string& victim) {
+  fs::remove(path);
+  if (what == Planted::symlink) fs::create_symlink(victim, path);
+  if (what == Planted::hardLink) fs::create_hard_link(victim, path);
+  if (what == Planted::fifo) ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+}
+
+// A window that finds a link under the store's name keeps its store in a
+// folder of its own: its runs work there, and neither the link nor the
+// file it points at changes by one byte, before or after the window closes.
+TEST(PlantedStoreName, TheWindowUsesAFolderOfItsOwnAndLeavesTheFileWhole) {
+  for (const auto& [name, what] : kPlanted) {
+    if (what == Planted::fifo) continue;  // a real program's start, below
+    SCOPED_TRACE(name);
+    TempFolder appFolder, elsewhere, runtime;
+    EnvironmentSetting setting("XDG_RUNTIME_DIR", runtime.Path());
+    std::string victim = elsewhere.Write("victim.txt", kVictim);
+    plant(what, appFolder.Path() + "/PzTemp.txt", victim);
+    {
+      TestWindow w("demo1.txt", appFolder.Path());
+      std::string folder = w.Form().Session().StoreFolder();
+      EXPECT_EQ(fs::path(folder).parent_path(), fs::path(runtime.Path()));
+      w.RunToEnd(w.Program("mine.txt", "dim a\nlet a = 7\nrun a\n"));
+      EXPECT_TRUE(w.Record().messages.empty());
+      EXPECT_NE(readFile(folder + "/PzTemp.txt").find("7.00"), std::string::npos);
+      w.Controls().text1->setText("let a = 9");
+      w.Controls().command4->click();
+      EXPECT_EQ(elsewhere.Read("victim.txt"), kVictim);
+      w.Form().close();
+    }
+    EXPECT_EQ(elsewhere.Read("victim.txt"), kVictim);
+    EXPECT_EQ(fs::symlink_status(appFolder.Path() + "/PzTemp.txt").type(),
+              what == Planted::symlink ? fs::file_type::symlink : fs::file_type::regular);
+    EXPECT_TRUE(ownFolders(runtime.Path()).empty());
+  }
+}
+
+// A real program started on each of them comes up without hanging (a FIFO
+// never blocks it), its window shown on the X server, with its store in a
+// folder of its own; what has the name is left whole.
+TEST(PlantedStoreName, ARealProgramStartsAndLeavesItWhole) {
+  QString xdotool = QStandardPaths::findExecutable("xdotool");
+  for (const auto& [name, what] : kPlanted) {
+    SCOPED_TRACE(name);
+    TempFolder appFolder, elsewhere;
+    QString program = copyProgram(appFolder);
+    std::string victim = elsewhere.Write("victim.txt", kVictim);
+    plant(what, appFolder.Path() + "/PzTemp.txt", victim);
+    QProcess window;
+    startWindow(window, program, elsewhere.Path(), {});
+    ASSERT_TRUE(window.waitForStarted(kProcessMilliseconds));
+    EXPECT_TRUE(hasStore(window, appFolder.Path(), elsewhere.Path(), true));
+    if (onX() && !xdotool.isEmpty()) EXPECT_TRUE(shownWindow(xdotool, window.processId()));
+    ::kill(pid_t(window.processId()), SIGTERM);
+    EXPECT_TRUE(endsBySelf(window));
+    EXPECT_EQ(window.exitCode(), 0);
+    EXPECT_EQ(elsewhere.Read("victim.txt"), kVictim);
+    EXPECT_TRUE(fs::exists(fs::symlink_status(appFolder.Path() + "/PzTemp.txt")));
+    EXPECT_TRUE(ownFolders(elsewhere.Path()).empty());
+  }
+}
+
+// A FIFO or a link put in place of the store during a run, or the store
+// grown to 50 GB, ends the run with the message of a store that cannot be
+// used, at once and without hanging; the window is idle again and the file
+// a link points at is whole.
+TEST(StoreReplacedDuringARun, EndsTheRunWithFumei) {
+  const std::pair<const char*, std::optional<Planted>> cases[] = {
+      {"a FIFO", Planted::fifo},
+      {"a symbolic link", Planted::symlink},
+      {"a hard link", Planted::hardLink},
+      {"grown to 50 GB", std::nullopt},
+  };
+  for (const auto& [name, what] : cases) {
+    SCOPED_TRACE(name);
+    TestWindow w;
+    TempFolder elsewhere;
+    std::string victim = elsewhere.Write("victim.txt", kVictim);
+    std::string store = w.Form().Session().StorePath();
+    w.Controls().text5->setText(w.Program("forever.txt", "dim a\n:l\nlet a = 1\ngoto :l\n"));
+    w.Controls().command2->click();
+    ASSERT_TRUE(WaitFor([&] { return readFile(store).find("\"a\"") != std::string::npos; }));
+    ASSERT_TRUE(w.Running());
+    if (what) plant(*what, store, victim);
+    else ASSERT_EQ(::truncate(store.c_str(), off_t(50) * 1000 * 1000 * 1000), 0);
+    EXPECT_TRUE(WaitFor([&] { return !w.Running(); }));
+    EXPECT_EQ(w.Record().messages, std::vector<QString>{MessageText(KeyMessage(Key::fumei))});
+    EXPECT_EQ(elsewhere.Read("victim.txt"), kVictim);
+    ExpectIdle(w);
+    w.Form().close();
   }
 }
 

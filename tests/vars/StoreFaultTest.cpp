@@ -5,6 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "vars/Dim.h"
@@ -47,6 +50,139 @@ TEST(StoreFaults, TheProgramFileGoneDuringARun) {
   float x = 0;
   b.store.Hensu("x", x);
   EXPECT_EQ(x, 5);
+}
+
+// What can be put under the store's name in place of the store: a link to
+// another file (symbolic or hard), a FIFO, a folder.
+enum class Planted { symlink, hardLink, fifo, folder };
+
+struct PlantedCase {
+  const char* name;
+  Planted what;
+};
+
+constexpr PlantedCase kPlanted[] = {
+    {"a symbolic link", Planted::symlink},
+    {"a hard link", Planted::hardLink},
+    {"a FIFO", Planted::fifo},
+    {"a folder", Planted::folder},
+};
+
+// A file of another's that looks like a store, so that a store operation
+// that wrongly used it would find its records and write into it.
+constexpr const char* kVictim = "\"x\",\"     1.00\"\r\n\"y\",\"     2.00\"\r\n";
+
+// Puts `what` at `path`; a link points at `victim`.
+void plant(Planted what, const std::string& path, const std::string& victim) {
+  fs::remove(path);
+  switch (what) {
+    case Planted::symlink: fs::create_symlink(victim, path); break;
+    case Planted::hardLink: fs::create_hard_link(victim, path); break;
+    case Planted::fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
+    case Planted::folder: fs::create_directory(path); break;
+  }
+}
+
+fs::file_type plantedType(Planted what) {
+  switch (what) {
+    case Planted::symlink: return fs::file_type::symlink;
+    case Planted::hardLink: return fs::file_type::regular;
+    case Planted::fifo: return fs::file_type::fifo;
+    case Planted::folder: return fs::file_type::directory;
+  }
+  return fs::file_type::none;
+}
+
+// Making the store never opens what has its name: a store left there is
+// replaced by an empty one; anything else is refused and left as it is,
+// and the file a link points at keeps every byte.
+TEST(StoreFaults, CreatingTheStoreNeverOpensWhatHasItsName) {
+  for (const PlantedCase& c : kPlanted) {
+    test::TempFolder folder, elsewhere;
+    std::string victim = elsewhere.Write("victim.txt", kVictim);
+    VariableStore store(folder.Path());
+    plant(c.what, store.Path(), victim);
+    EXPECT_FALSE(store.Create()) << c.name;
+    EXPECT_EQ(elsewhere.Read("victim.txt"), kVictim) << c.name;
+    EXPECT_EQ(fs::symlink_status(store.Path()).type(), plantedType(c.what)) << c.name << ": left where it was";
+  }
+  test::TempFolder folder;
+  folder.Write("PzTemp.txt", kVictim);
+  VariableStore store(folder.Path());
+  EXPECT_TRUE(store.Create());
+  EXPECT_EQ(folder.Read("PzTemp.txt"), "");
+}
+
+// A store put in place of the store during a run is refused by the next
+// statement with fumei, whatever it is, without waiting on it; the file a
+// link points at keeps every byte.
+TEST(StoreFaults, AnythingPutInPlaceOfTheStoreDuringARunIsFumei) {
+  for (const PlantedCase& c : kPlanted) {
+    Bench b;
+    test::TempFolder elsewhere;
+    std::string victim = elsewhere.Write("victim.txt", kVictim);
+    startAndStep(b, "dim x\ndim y\nlet x = 1\nlet x = 2\nrun y", 3);
+    plant(c.what, b.store.Path(), victim);
+    EXPECT_EQ(b.interpreter.Step(), Key::fumei) << c.name;
+    EXPECT_EQ(elsewhere.Read("victim.txt"), kVictim) << c.name;
+    Slot slot{5, "     1.00"};  // x's value in the victim
+    EXPECT_EQ(b.store.WriteSlot(slot, 7.0), Key::fumei) << c.name;
+    EXPECT_EQ(Pz_dim(b.store, "z"), Key::fumei) << c.name;
+    EXPECT_EQ(elsewhere.Read("victim.txt"), kVictim) << c.name;
+  }
+}
+
+// A store grown past 1 GiB (here sparse, to 50 GB) cannot be read: every
+// operation is fumei at once, and none reads or allocates it whole.
+TEST(StoreFaults, AStoreGrownHugeIsFumei) {
+  for (off_t size : {off_t(VariableStore::kMaxBytes) + 1, off_t(50) * 1000 * 1000 * 1000}) {
+    Bench b;
+    startAndStep(b, "dim x\nlet x = 1\nlet x = 2", 2);
+    ASSERT_EQ(::truncate(b.store.Path().c_str(), size), 0);
+    EXPECT_EQ(b.interpreter.Step(), Key::fumei) << size;
+    float value = 0;
+    EXPECT_EQ(b.store.Hensu("x", value), Key::fumei) << size;
+    EXPECT_EQ(b.store.Contains("y"), Key::fumei) << size;
+    EXPECT_EQ(Pz_dim(b.store, "y"), Key::fumei) << size;
+    EXPECT_EQ(b.store.WriteSlot(Slot{5, "000000.00"}, 3.0), Key::fumei) << size;
+    EXPECT_EQ(fs::file_size(b.store.Path()), std::uintmax_t(size));
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PZ_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PZ_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+// A store that memory cannot hold is fumei too, never the end of the
+// program: here a process whose address space is bounded reads a store of
+// 512 MiB (within the size read), in a child so that the bound stays there.
+TEST(StoreFaults, AStoreThatMemoryCannotHoldIsFumei) {
+#ifdef PZ_ADDRESS_SANITIZER
+  GTEST_SKIP() << "the address sanitizer needs an unbounded address space";
+#else
+  Bench b;
+  startAndStep(b, "dim x\nlet x = 1", 1);
+  ASSERT_EQ(::truncate(b.store.Path().c_str(), off_t(512) << 20), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit bound{};
+    bound.rlim_cur = bound.rlim_max = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(128) << 20);
+    ::setrlimit(RLIMIT_AS, &bound);
+    float value = 0;
+    ::_exit(b.store.Hensu("x", value) == Key::fumei ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 // A small file system of its own, for faults only root can arrange.

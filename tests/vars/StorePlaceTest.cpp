@@ -2,9 +2,12 @@
 // written and is free, else a folder of the user's own or of the window's own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "support/TestSupport.h"
 #include "vars/StorePlace.h"
@@ -15,6 +18,14 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempFolder;
 
+// The paths in `folder`, sorted.
+std::vector<std::string> entries(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) found.push_back(entry.path().string());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
 // An environment whose runtime folder is a fresh temporary folder.
 struct Places {
   TempFolder app;
@@ -22,16 +33,19 @@ struct Places {
   PlaceEnvironment environment{runtime.Path(), runtime.Path()};
 };
 
-// The lock is the folder's own: no lock file is made there, before or after.
+// The lock is the folder's own: the store, made empty, is all the place
+// adds to the folder, while it is held and after.
 TEST(StorePlace, FirstWindowTakesTheApplicationFolderAndItsLock) {
   Places p;
   std::optional<StorePlace> place = StorePlace::Choose(p.app.Path(), p.environment);
   EXPECT_EQ(place->Folder(), p.app.Path());
   EXPECT_TRUE(place->Locked());
   EXPECT_FALSE(place->Own());
-  EXPECT_TRUE(fs::is_empty(p.app.Path()));
+  const std::vector<std::string> justTheStore{p.app.Path() + "/PzTemp.txt"};
+  EXPECT_EQ(entries(p.app.Path()), justTheStore);
+  EXPECT_EQ(p.app.Read("PzTemp.txt"), "");
   place.reset();
-  EXPECT_TRUE(fs::is_empty(p.app.Path()));
+  EXPECT_EQ(entries(p.app.Path()), justTheStore);
 }
 
 // A second window gets a folder of its own, which goes with it; the first
@@ -84,6 +98,34 @@ TEST(StorePlace, UserFolderOpenToOthersIsNotUsed) {
   StorePlace place = StorePlace::Choose(p.app.Path() + "/missing", p.environment);
   EXPECT_NE(place.Folder(), shared);
   EXPECT_TRUE(place.Own());
+}
+
+// A store name in the application folder that cannot be made the store (a
+// link to another file, symbolic or hard, a FIFO, a folder) sends the window
+// to a folder of its own, with its store there; the name is left as it is
+// and the file a link points at keeps every byte.
+TEST(StorePlace, AStoreNameTakenByAnythingElseSendsTheStoreToAFolderOfItsOwn) {
+  const char* const kinds[] = {"symlink", "hard link", "fifo", "folder"};
+  for (const char* kind : kinds) {
+    Places p;
+    TempFolder elsewhere;
+    const std::string victim = elsewhere.Write("victim.txt", "\"x\",\"     1.00\"\r\n");
+    const std::string name = p.app.Path() + "/PzTemp.txt";
+    const std::string k = kind;
+    if (k == "symlink") fs::create_symlink(victim, name);
+    if (k == "hard link") fs::create_hard_link(victim, name);
+    if (k == "fifo") ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+    if (k == "folder") fs::create_directory(name);
+    fs::file_type planted = fs::symlink_status(name).type();
+    StorePlace place = StorePlace::Choose(p.app.Path(), p.environment);
+    EXPECT_TRUE(place.Own()) << kind;
+    EXPECT_FALSE(place.Locked()) << kind;
+    EXPECT_EQ(fs::path(place.Folder()).parent_path(), fs::path(p.runtime.Path())) << kind;
+    EXPECT_TRUE(fs::is_regular_file(place.Folder() + "/PzTemp.txt")) << kind;
+    EXPECT_EQ(fs::file_size(place.Folder() + "/PzTemp.txt"), 0u) << kind;
+    EXPECT_EQ(fs::symlink_status(name).type(), planted) << kind;
+    EXPECT_EQ(elsewhere.Read("victim.txt"), "\"x\",\"     1.00\"\r\n") << kind;
+  }
 }
 
 TEST(StorePlace, MovedPlaceKeepsTheLock) {
