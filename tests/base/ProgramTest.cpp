@@ -85,6 +85,15 @@ TEST(Program, FindsTheFirstEqualItemAndRemembersIt) {
   ASSERT_TRUE(last.found);
   p.MoveTo(last.after);
   EXPECT_TRUE(p.AtEnd());
+  // Found again without reading the text again, found or not, at the same place.
+  std::uint64_t scanned = p.Scanned();
+  for (const char* target : {":top", ":Top", "run 1", ":end"}) {
+    JumpTarget again = p.Find(target);
+    EXPECT_EQ(p.Scanned(), scanned) << target;
+    EXPECT_EQ(again.found, std::string_view(target) != ":Top") << target;
+  }
+  EXPECT_EQ(p.Find(":top").after.pos, first.after.pos);
+  EXPECT_EQ(p.Find(":top").after.line, first.after.line);
 }
 
 }  // namespace

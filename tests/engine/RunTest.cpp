@@ -1,4 +1,4 @@
-// The run loop, single step and jumps, on whole programs.
+// The run loop and the single step, on whole programs.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,7 +15,7 @@ namespace {
 
 using test::Bench;
 
-TEST(Run, EndsAtTheEndOfTheFileOrAtEnd) {
+TEST(RunLoop, EndsAtTheEndOfTheFileOrAtEnd) {
   Bench b;
   EXPECT_EQ(b.Run("pen 1\nrun 10\n"), Key::none);
   EXPECT_EQ(b.interpreter.Steps(), 2);
@@ -25,7 +25,7 @@ TEST(Run, EndsAtTheEndOfTheFileOrAtEnd) {
   EXPECT_FALSE(b.interpreter.Running());
 }
 
-TEST(Run, AnEmptyProgramOnlyResetsTheFields) {
+TEST(RunLoop, AnEmptyProgramOnlyResetsTheFields) {
   Bench b;
   b.panel.SetText(Field::x, "5.00");
   b.panel.SetText(Field::pen, " 1");
@@ -36,7 +36,7 @@ TEST(Run, AnEmptyProgramOnlyResetsTheFields) {
   EXPECT_EQ(b.interpreter.Line(), 0u);
 }
 
-TEST(Run, AnEmptyLineIsAnEmptyStatement) {
+TEST(RunLoop, AnEmptyLineIsAnEmptyStatement) {
   Bench b;
   EXPECT_EQ(b.Run("run 1\n\n"), Key::none);
   EXPECT_EQ(b.Field(Field::display), "");
@@ -44,14 +44,14 @@ TEST(Run, AnEmptyLineIsAnEmptyStatement) {
   EXPECT_EQ(b.interpreter.Steps(), 2);
 }
 
-TEST(Run, CommentsAndLabelsNeverReachTheDisplay) {
+TEST(RunLoop, CommentsAndLabelsNeverReachTheDisplay) {
   Bench b;
   EXPECT_EQ(b.Run("run 1\n' note\n:label\n  ' indented"), Key::none);
   EXPECT_EQ(b.Field(Field::display), "run 1");
   EXPECT_EQ(b.interpreter.Line(), 1u);
 }
 
-TEST(Run, StopsAtTheFirstFailureWhichStaysOnDisplay) {
+TEST(RunLoop, StopsAtTheFirstFailureWhichStaysOnDisplay) {
   Bench b;
   EXPECT_EQ(b.Run("run 1\nRun 10\nrun 2"), Key::nocom);
   EXPECT_EQ(b.Field(Field::display), "Run 10");
@@ -60,7 +60,7 @@ TEST(Run, StopsAtTheFirstFailureWhichStaysOnDisplay) {
 
 // The loop's statements, with the comments, labels, quoted and comma items
 // and tabs among them, come the same on every turn as on the first.
-TEST(Run, ALoopReadsTheSameStatementsOnEveryTurn) {
+TEST(RunLoop, ALoopReadsTheSameStatementsOnEveryTurn) {
   Bench b;
   std::string path = b.folder.Write("loop.txt",
                                     "dim n\npen 1\n:top\n' a comment in the loop\nlet n = n + 1, run 10\n"
@@ -84,7 +84,7 @@ TEST(Run, ALoopReadsTheSameStatementsOnEveryTurn) {
   EXPECT_EQ(b.surface.Lines().size(), 5u);
 }
 
-TEST(Run, EveryRunStartsFreshButDrawsOverTheLast) {
+TEST(RunLoop, EveryRunStartsFreshButDrawsOverTheLast) {
   Bench b;
   EXPECT_EQ(b.Run("dim a\npen 1\nrun 100\nrot 90"), Key::none);
   EXPECT_EQ(b.Run("dim a\npen 1\nrun 100"), Key::none);  // the store is empty again
@@ -92,14 +92,14 @@ TEST(Run, EveryRunStartsFreshButDrawsOverTheLast) {
   EXPECT_EQ(b.surface.Lines()[1], (Line{0, 0, 0, 100}));
 }
 
-TEST(Run, AMissingProgramIsNofileWithItsName) {
+TEST(RunLoop, AMissingProgramIsNofileWithItsName) {
   Bench b;
   EXPECT_EQ(b.interpreter.Start(b.folder.Path() + "/none.txt", "none.txt"), Key::nofile);
   EXPECT_EQ(KeyMessage(Key::nofile, "none.txt"), "プログラムファイルを開けませんでした。\rnone.txt");
   EXPECT_FALSE(b.interpreter.Running());
 }
 
-TEST(Run, OnlyARegularFileIsRead) {
+TEST(RunLoop, OnlyARegularFileIsRead) {
   // A pipe would block the run before it starts, a device never ends.
   Bench b;
   std::string fifo = b.folder.Path() + "/fifo.txt";
@@ -111,7 +111,7 @@ TEST(Run, OnlyARegularFileIsRead) {
     EXPECT_EQ(b.interpreter.Start(path, path), Key::nofile) << path;
 }
 
-TEST(Run, TheProgramIsReadOnceWhenTheRunStarts) {
+TEST(RunLoop, TheProgramIsReadOnceWhenTheRunStarts) {
   Bench b;
   std::string path = b.folder.Write("p.txt", "dim n\n:a\nlet n = n + 1\nif n = 3 then :b\ngoto :a\n:b");
   ASSERT_EQ(b.interpreter.Start(path, "p.txt"), Key::none);
@@ -122,7 +122,7 @@ TEST(Run, TheProgramIsReadOnceWhenTheRunStarts) {
   EXPECT_NE(b.Store().find("     3.00"), std::string::npos);
 }
 
-TEST(Run, CanBeStoppedBetweenStatements) {
+TEST(RunLoop, CanBeStoppedBetweenStatements) {
   Bench b;
   std::string path = b.folder.Write("p.txt", ":a\ngoto :a");
   ASSERT_EQ(b.interpreter.Start(path, "p.txt"), Key::none);
@@ -134,7 +134,7 @@ TEST(Run, CanBeStoppedBetweenStatements) {
 // What a statement costs the host, in bytes touched: the program read to
 // find it (comments passed over included), its operands, a first jump's scan
 // for its target, and the store it reads. The count only grows, run to run.
-TEST(Run, CountsTheBytesEachStatementTouches) {
+TEST(RunLoop, CountsTheBytesEachStatementTouches) {
   struct Case {
     const char* name;
     std::string program;  // its last statement is the one measured
@@ -169,7 +169,7 @@ TEST(Run, CountsTheBytesEachStatementTouches) {
   }
 }
 
-TEST(Single, RunsTheDisplayAsOneStatement) {
+TEST(SingleStep, RunsTheDisplayAsOneStatement) {
   Bench b;
   EXPECT_EQ(b.Run("dim a\nlet a = 7"), Key::none);
   EXPECT_EQ(b.Single("point a a"), Key::none);  // the last run's variables
@@ -179,58 +179,6 @@ TEST(Single, RunsTheDisplayAsOneStatement) {
   EXPECT_EQ(b.Single("' not a comment"), Key::nocom);
   EXPECT_EQ(b.Single("goto :nowhere"), Key::none);  // no program: jumps do nothing
   EXPECT_EQ(b.Single("if 1 = 1 then :nowhere"), Key::none);
-}
-
-// Jumps: each program counts in n how often the marked statement ran.
-TEST(Jumps, LandAfterTheFirstMatchingItem) {
-  struct Case { const char* program; Key key; double n; } cases[] = {
-      {":top\ndim n\nlet n = n + 1\nif n = 3 then :done\ngoto :top\n:done", Key::dimsamename, 1},
-      {"dim n\n:top\nlet n = n + 1\nif n = 3 then :done\ngoto :top\n:done", Key::none, 3.00},
-      {"dim n\ngoto :a\n:a\nlet n = 5\n:a\nlet n = n + 1", Key::none, 6.00},
-      {"dim n\ngoto :Top\n:top", Key::nolabel, 0.00},
-      {"dim n\nlet n = 2\ngoto :end\nlet n = 9\n:end", Key::none, 2.00},
-      {"dim n\ngoto let n = 9\nlet n = 9\nlet n = n + 1", Key::none, 1.00},  // lands after a statement
-      {"dim n\ngoto :a  b\n:a b\nlet n = 4", Key::none, 4.00},               // blanks shrink
-      {"dim n\nlet n = 10\nif n = 10 :done\nlet n = 1\n\nlet n = n + 5", Key::none, 15.00},  // empty target
-      {"dim n\nlet n = 10\nif n < 10 then :x\nlet n = 1\n:x", Key::none, 10.00},
-      {"dim n\nlet n = 10\nif n >= 10 then :x\nlet n = 1\n:x", Key::none, 10.00},
-      {"dim n\nlet n = 10\nif n = 9 then :x\nlet n = 1\n:x", Key::none, 1.00},
-      {"dim n\nif 3 = 3 then :x\nlet n = 1\n:x", Key::none, 0.00},
-      {"dim n\nif 3 = \t 3 then :x\nlet n = 1\n:x", Key::none, 0.00},  // a tab leaves two blanks
-      {"dim n\nif 3 = \t 4 then :x\nlet n = 1\n:x", Key::none, 1.00},
-      {"dim n\nif 3 \t = \t 3 then \t :x\nlet n = 1\n:x", Key::none, 0.00},  // tabs among the words
-      {"dim n\nif 3 \t = \t 3 then :x\nlet n = 1\n:x", Key::none, 0.00},
-      {"dim n\nif 3 = 4 then :x\nlet n = 1\n:x", Key::none, 1.00},
-      {"dim n\nlet n = .1\nif n = 0.1 then :x\nlet n = 1\n:x", Key::none, 0.10},
-      {"dim n\nif ++3 = 3 then :x\nlet n = 1\n:x", Key::none, 0.00},  // relative counts from 0
-      {"dim n\nif --3 = -3 then :x\nlet n = 1\n:x", Key::none, 0.00},
-      {"dim n\nif m = 3 then :x", Key::nodim, 0.00},
-      {"dim n\nif n", Key::syntax, 0.00},
-      {"dim n\nif n =", Key::syntax, 0.00},
-      {"dim n\nif 1e999 = 1 then :x", Key::overflow, 0.00},
-      {"dim n\nif 0 = 0 then :nowhere", Key::nolabel, 0.00},
-  };
-  for (const Case& c : cases) {
-    Bench b;
-    EXPECT_EQ(b.Run(c.program), c.key) << c.program;
-    float n = -1;
-    EXPECT_EQ(b.store.Hensu("n", n), Key::none) << c.program;
-    EXPECT_EQ(n, float(c.n)) << c.program;
-  }
-}
-
-TEST(Jumps, ABareGotoStartsAgainWithTheStateAsItIs) {
-  Bench b;
-  std::string path = b.folder.Write("p.txt", "point ++1 0\ngoto");
-  ASSERT_EQ(b.interpreter.Start(path, "p.txt"), Key::none);
-  for (int i = 0; i < 6; ++i) ASSERT_EQ(b.interpreter.Step(), Key::none);
-  EXPECT_EQ(b.Field(Field::x), "3.00");
-}
-
-TEST(Jumps, ALabelAsTheLastItemEndsTheRun) {
-  Bench b;
-  EXPECT_EQ(b.Run("goto :last\nrun 1\n:last"), Key::none);
-  EXPECT_EQ(b.interpreter.Steps(), 1);
 }
 
 }  // namespace

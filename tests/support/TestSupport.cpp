@@ -5,6 +5,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "vars/Dim.h"
+#include "vars/LetCal.h"
+
 namespace pz::test {
 
 TempFolder::TempFolder() {
@@ -41,6 +44,19 @@ Key Bench::Run(const std::string& program) {
 Key Bench::Single(const std::string& statement) {
   panel.SetText(pz::Field::display, statement);
   return interpreter.Single();
+}
+
+Vars::Vars(std::initializer_list<std::pair<const char*, const char*>> values) {
+  store.Create();
+  for (auto [name, value] : values) {
+    Pz_dim(store, name);
+    if (value != nullptr) Pz_letcal(store, std::string(name) + " = " + value);
+  }
+}
+
+std::string Vars::Slot(const std::string& name) {
+  pz::Slot slot;
+  return store.FindSlot(name, slot) == Key::none ? slot.oldText : std::string();
 }
 
 }  // namespace pz::test

@@ -2,7 +2,9 @@
 // recording surface around it.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 #include "engine/Interpreter.h"
 #include "engine/Panel.h"
@@ -25,6 +27,18 @@ class TempFolder {
 
  private:
   std::string path_;
+};
+
+// A store in a temporary folder with the variables named declared, each set
+// to its value (a null value leaves the declaration's).
+struct Vars {
+  TempFolder folder;
+  VariableStore store{folder.Path()};
+  explicit Vars(std::initializer_list<std::pair<const char*, const char*>> values = {});
+  // The nine characters of the variable's value slot; empty when it is not declared.
+  std::string Slot(const std::string& name);
+  // The store file's bytes.
+  std::string Bytes() const { return folder.Read(std::string(VariableStore::kFileName)); }
 };
 
 // An interpreter over a text panel, a recording surface and a store in a

@@ -32,7 +32,7 @@ TEST(Headings, GiveTheDirectionOfTheHeadingEveryTime) {
   }
 }
 
-TEST(Run, MovesAlongTheHeading) {
+TEST(RunCommand, MovesAlongTheHeading) {
   struct Case { const char* heading; const char* x; const char* y; } cases[] = {
       {"0", "0.00", "100.00"}, {"90", "100.00", "0.00"}, {"180", "0.00", "-100.00"},
       {"45", "70.71", "70.71"}, {"30", "50.00", "86.60"}, {"270", "-100.00", "0.00"},
@@ -49,7 +49,7 @@ TEST(Run, MovesAlongTheHeading) {
   }
 }
 
-TEST(Run, UsesTheLanguagesPi) {
+TEST(RunCommand, UsesTheLanguagesPi) {
   // At heading 90 the line ends a little above 0, at 270 a little below.
   for (auto [heading, sign] : {std::pair{"90", 1}, std::pair{"270", -1}}) {
     Bench b;
@@ -63,7 +63,7 @@ TEST(Run, UsesTheLanguagesPi) {
   }
 }
 
-TEST(Run, DrawsOnlyWithThePenDownButAlwaysRefreshes) {
+TEST(RunCommand, DrawsOnlyWithThePenDownButAlwaysRefreshes) {
   for (auto [pen, lines] : {std::pair{"0", 0u}, std::pair{"-1", 0u}, std::pair{"1", 1u}, std::pair{"2", 1u}}) {
     Bench b;
     b.Single(std::string("pen ") + pen);
@@ -78,7 +78,7 @@ TEST(Run, DrawsOnlyWithThePenDownButAlwaysRefreshes) {
   EXPECT_EQ(b.surface.Lines().size(), 1u);  // a line to the same point is still asked for
 }
 
-TEST(Run, TakesANumberOrAVariableButNoRelativeForm) {
+TEST(RunCommand, TakesANumberOrAVariableButNoRelativeForm) {
   Bench b;
   EXPECT_EQ(b.Run("dim d\nlet d = 30\nrun d"), Key::none);
   EXPECT_EQ(b.Field(Field::y), "30.00");

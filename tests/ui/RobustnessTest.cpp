@@ -11,67 +11,17 @@
 
 #include "base/Key.h"
 #include "base/Program.h"
+#include "support/HostilePrograms.h"
 #include "ui/UiSupport.h"
 
 namespace pz::test {
 namespace {
 
-std::string repeat(const std::string& s, std::size_t n) {
-  std::string out;
-  out.reserve(s.size() * n);
-  for (std::size_t i = 0; i < n; ++i) out += s;
-  return out;
-}
-
-// A megabyte of random bytes, the same every time.
-std::string garbage() {
-  std::mt19937 random(7);
-  std::string bytes(1 << 20, '\0');
-  for (char& c : bytes) c = char(random());
-  return bytes;
-}
-
-std::string manyVariables() {
-  std::string program;
-  for (int i = 0; i < 3000; ++i) program += "dim v" + std::to_string(i) + "\n";
-  return program + "let v2999 = 1\n";
-}
-
-struct Hostile {
-  std::string name, program;
-  Key key;  // how the run ends: none and end quietly, the others with their message
-};
-
-std::vector<Hostile> hostilePrograms() {
-  const std::string longName(100000, 'v');
-  return {
-      {"binary garbage", garbage(), Key::nocom},
-      {"NUL bytes", std::string("dim a\0b\nlet a = 1", 17), Key::nodim},
-      {"invalid UTF-8 and Shift_JIS", "dim \xFF\xFE\nlet \xFF\xFE = 2\nrun \x81", Key::nodim},
-      {"10 MB lines", "' " + std::string(10'000'000, 'c') + "\nrun " + std::string(10'000'000, '9'), Key::overflow},
-      {"a 100,000-character label",
-       "dim n\n:" + longName + "\nlet n = n + 1\nif n = 3 then :e\ngoto :" + longName + "\n:e", Key::none},
-      {"a 100,000-character name", "dim " + longName + "\nlet " + longName + " = 5", Key::none},
-      {"many variables", manyVariables(), Key::none},
-      {"the largest double", "dim x\nlet x = 1e308", Key::overflow},
-      {"beyond the double range", "dim x\nlet x = 1e309 - 1", Key::overflow},
-      {"a subnormal and minus zero", "dim x\nlet x = -0\npoint -0 1e-320\nif 1e-320 = 0 then :x\n:x", Key::none},
-      {"an exponent without digits", "dim x\nlet x = 1e", Key::nodim},
-      {"a sign after a sign", "dim x\nlet x = +-5", Key::nodim},
-      {"a deep chain of pluses", "dim x\nlet x = " + std::string(50000, '+') + "5", Key::nodim},
-      {"a deep chain of minuses", "rot " + std::string(50000, '-') + "5", Key::nodim},
-      {"a heading far out", "rot 3e38\npen 1\nrun 1e38", Key::none},
-      {"a position beyond single range", "point 3e38 0\nrot 90\nrun 3e38", Key::overflow},
-      {"lines far beyond the area",
-       "pen 1\npoint -3e38 1\nrot 89.99\nrun 3e38\nrot 45\nrun -1e38\npoint 1 1\nrot 0.001\nrun 1e38", Key::none},
-  };
-}
-
 // Each program ends as it does without a window: with its message in the box
 // titled "PZ", or quietly; the command display shows the statement that was
 // dispatched last, and the window is idle again.
 TEST(HostileProgram, EndsWithItsMessageAndLeavesTheWindowIdle) {
-  for (const Hostile& h : hostilePrograms()) {
+  for (const HostileProgram& h : HostilePrograms()) {
     HeadlessEnd headless = HeadlessRun(h.program);
     ASSERT_EQ(headless.key, h.key) << h.name;
     TestWindow w;
@@ -135,7 +85,7 @@ TEST(HostileProgram, LongStatementIsShownShortenedAndSingleStepsWhole) {
 TEST(HostileProgram, HundredMegabyteProgramRunsUntilStopped) {
   TestWindow w;
   const MainControls& c = w.Controls();
-  c.text5->setText(w.Program("huge.txt", "pen 1\n" + repeat("run 1\n", 17'000'000)));
+  c.text5->setText(w.Program("huge.txt", "pen 1\n" + Repeat("run 1\n", 17'000'000)));
   c.command2->click();
   ASSERT_TRUE(w.Running());
   QTimer::singleShot(300, [&w] {
@@ -222,11 +172,11 @@ TEST(ShownText, ShortensOnlyLongTextsAndNeverSplitsACharacter) {
   EXPECT_EQ(ShownText("rot 45"), "rot 45");
   EXPECT_EQ(ShownText(std::string(kShownChars, 'a')), QString(kShownChars, 'a'));
   EXPECT_EQ(ShownText(std::string(kShownChars + 1, 'a')), QString(kShownChars, 'a') + QChar(0x2026));
-  std::string trees = repeat("\xF0\x9F\x8C\xB2", kShownChars);  // each takes two UTF-16 units
+  std::string trees = Repeat("\xF0\x9F\x8C\xB2", kShownChars);  // each takes two UTF-16 units
   QString shown = ShownText("x" + trees);
   EXPECT_EQ(shown.size(), kShownChars);
   EXPECT_FALSE(shown.at(shown.size() - 2).isHighSurrogate());
-  EXPECT_EQ(ShownText(repeat("\xE5\xAE\x9F", kShownChars)), QString(kShownChars, QChar(0x5B9F)));
+  EXPECT_EQ(ShownText(Repeat("\xE5\xAE\x9F", kShownChars)), QString(kShownChars, QChar(0x5B9F)));
 }
 
 }  // namespace

@@ -28,14 +28,6 @@ void expectRunning(TestWindow& w) {
     EXPECT_TRUE(f->isReadOnly()) << f->objectName().toStdString();
 }
 
-void expectIdle(TestWindow& w) {
-  const MainControls& c = w.Controls();
-  EXPECT_FALSE(w.Running());
-  EXPECT_EQ(c.command2->text(), QString::fromUtf8("実行(&R)"));
-  for (QPushButton* b : w.Form().findChildren<QPushButton*>()) EXPECT_TRUE(b->isEnabled());
-  for (QLineEdit* f : w.Form().findChildren<QLineEdit*>()) EXPECT_FALSE(f->isReadOnly());
-}
-
 struct StopWay {
   const char* name;
   std::function<void(TestWindow&)> press;
@@ -58,7 +50,7 @@ TEST(WindowRun, EndlessRunIsStoppedQuietly) {
     EXPECT_EQ(w.Controls().text1->text(), "goto :a") << way.name;
     way.press(w);
     EXPECT_TRUE(WaitFor([&] { return !w.Running(); })) << way.name;
-    expectIdle(w);
+    ExpectIdle(w);
     EXPECT_TRUE(w.Record().messages.empty()) << way.name;
   }
 }
@@ -158,7 +150,7 @@ TEST(WindowRun, FailuresAreShownInTheMessageBox) {
     EXPECT_EQ(w.Record().messages[0], MessageText(KeyMessage(f.key, name.toStdString()))) << KeyName(f.key);
     EXPECT_EQ(w.Controls().text1->text(), QString::fromUtf8(f.display));
     EXPECT_FALSE(w.Record().messages[0].contains('\r'));
-    expectIdle(w);
+    ExpectIdle(w);
   }
 }
 

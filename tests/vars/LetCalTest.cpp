@@ -9,20 +9,9 @@ namespace pz {
 namespace {
 
 // x holds 10, y 4, z 0, plus the variable "+" only where a case needs it.
-struct Vars {
-  test::TempFolder folder;
-  VariableStore store{folder.Path()};
-  Vars() {
-    store.Create();
-    for (const char* n : {"x", "y", "z"}) Pz_dim(store, n);
-    Pz_letcal(store, "x = 10");
-    Pz_letcal(store, "y = 4");
-  }
-  std::string X() {
-    Slot s;
-    store.FindSlot("x", s);
-    return s.oldText;
-  }
+struct Vars : test::Vars {
+  Vars() : test::Vars({{"x", "10"}, {"y", "4"}, {"z", nullptr}}) {}
+  std::string X() { return Slot("x"); }
 };
 
 TEST(LetCal, StoresWhatEachFormComputes) {

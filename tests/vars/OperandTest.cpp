@@ -10,18 +10,7 @@
 namespace pz {
 namespace {
 
-struct Vars {
-  test::TempFolder folder;
-  VariableStore store{folder.Path()};
-  // Declares each name=value pair.
-  explicit Vars(std::initializer_list<std::pair<const char*, const char*>> values) {
-    store.Create();
-    for (auto [name, value] : values) {
-      Pz_dim(store, name);
-      Pz_letcal(store, std::string(name) + " = " + value);
-    }
-  }
-};
+using test::Vars;
 
 // Each case gives the text the operand stands for against a current value of
 // ten; its value is what that text reads as.
