@@ -119,7 +119,7 @@ void syncFolder(const std::string& folder) {
 
 }  // namespace
 
-OutputFile::OutputFile(std::string path) : path_(std::move(path)) {}
+OutputFile::OutputFile(std::string path, Fifo fifo) : path_(std::move(path)), fifo_(fifo) {}
 
 OutputFile::~OutputFile() { abandon(); }
 
@@ -149,13 +149,18 @@ bool OutputFile::Open() {
 
 // Opens a target that is written in place. A regular file reached through a
 // descriptor is appended to, so a shell's `>` and `>>` both keep their sense.
+// Not waiting for a FIFO's reader means opening without blocking, then
+// writing as usual (blocking) once it is open.
 bool OutputFile::openDirect(bool append) {
-  int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (append ? O_APPEND : 0);
+  bool noWait = fifo_ == Fifo::failWithoutReader;
+  int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (append ? O_APPEND : 0) | (noWait ? O_NONBLOCK : 0);
   for (;;) {
     fd_ = ::open(path_.c_str(), flags);
-    if (fd_ >= 0) return true;
+    if (fd_ >= 0) break;
     if (errno != EINTR) return fail(errno);
   }
+  if (noWait && ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK & ~O_CLOEXEC) != 0) return fail(errno);
+  return true;
 }
 
 // Makes the temporary file beside the target: O_EXCL so it is ours, mode
@@ -211,8 +216,8 @@ bool OutputFile::Commit() {
 
 std::string OutputFile::Reason() const { return error_ == 0 ? std::string() : std::string(std::strerror(error_)); }
 
-int WriteOutputFile(const std::string& path, const ByteWriter& writer) {
-  OutputFile file(path);
+int WriteOutputFile(const std::string& path, const ByteWriter& writer, OutputFile::Fifo fifo) {
+  OutputFile file(path, fifo);
   if (!file.Open()) return file.Error();
   int error = writer([&file](std::string_view bytes) { return file.Write(bytes); });
   if (file.Error() != 0) return file.Error();  // the real cause beats the writer's
@@ -220,8 +225,8 @@ int WriteOutputFile(const std::string& path, const ByteWriter& writer) {
   return file.Commit() ? 0 : file.Error();
 }
 
-int WriteOutputFile(const std::string& path, std::string_view bytes) {
-  return WriteOutputFile(path, [bytes](const ByteSink& sink) { return sink(bytes) ? 0 : EIO; });
+int WriteOutputFile(const std::string& path, std::string_view bytes, OutputFile::Fifo fifo) {
+  return WriteOutputFile(path, [bytes](const ByteSink& sink) { return sink(bytes) ? 0 : EIO; }, fifo);
 }
 
 }  // namespace pz

@@ -28,7 +28,11 @@ using ByteWriter = std::function<int(const ByteSink& sink)>;
 // directly, its writes checked just the same.
 class OutputFile {
  public:
-  explicit OutputFile(std::string path);
+  // Whether opening a FIFO waits for its reader (as a shell's `>` does) or
+  // fails at once (ENXIO) when it has none, for a caller that must not block.
+  enum class Fifo { wait, failWithoutReader };
+
+  explicit OutputFile(std::string path, Fifo fifo = Fifo::wait);
   // A write that was not committed is abandoned: its temporary file removed.
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
@@ -55,6 +59,7 @@ class OutputFile {
   void abandon();
 
   std::string path_;    // as given
+  Fifo fifo_;
   std::string target_;  // the file the temporary one is renamed over; "" when written directly
   std::string temp_;    // the temporary file; "" when written directly
   int fd_ = -1;
@@ -63,7 +68,7 @@ class OutputFile {
 
 // Writes a whole output at `path` from `writer` (or from `bytes`). Returns 0,
 // or the errno value of the first failure, the target left as it was.
-int WriteOutputFile(const std::string& path, const ByteWriter& writer);
-int WriteOutputFile(const std::string& path, std::string_view bytes);
+int WriteOutputFile(const std::string& path, const ByteWriter& writer, OutputFile::Fifo fifo = OutputFile::Fifo::wait);
+int WriteOutputFile(const std::string& path, std::string_view bytes, OutputFile::Fifo fifo = OutputFile::Fifo::wait);
 
 }  // namespace pz

@@ -13,6 +13,10 @@
 namespace pz {
 namespace {
 
+// The window never waits for a FIFO's reader: a FIFO that no one reads is a
+// failed save, not a frozen window.
+constexpr OutputFile::Fifo kNoWait = OutputFile::Fifo::failWithoutReader;
+
 // The name as the bytes the file system sees.
 std::string pathBytes(const QString& path) {
   QByteArray bytes = QFile::encodeName(path);
@@ -26,14 +30,14 @@ bool saveSvg(const QString& path, const LoggedSurface& drawing) {
     drawing.ForEachLine(visit);
     return 0;
   };
-  return WriteOutputFile(pathBytes(path), [&lines](const ByteSink& sink) { return WriteSvg(lines, sink); }) == 0;
+  return WriteOutputFile(pathBytes(path), [&lines](const ByteSink& sink) { return WriteSvg(lines, sink); }, kNoWait) == 0;
 }
 
 // Encoded into memory first, where only memory can fail, then written and
 // checked like any output.
 bool savePng(const QString& path, const LoggedSurface& drawing) {
   std::optional<std::string> png = EncodePng(drawing.Image());
-  return png && WriteOutputFile(pathBytes(path), *png) == 0;
+  return png && WriteOutputFile(pathBytes(path), *png, kNoWait) == 0;
 }
 
 }  // namespace

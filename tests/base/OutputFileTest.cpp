@@ -160,6 +160,13 @@ TEST(OutputFile, AFifoIsWrittenDirectly) {
   reader.join();
   EXPECT_EQ(received, std::string(300000, 'f'));
   EXPECT_EQ(namesIn(folder.Path()), std::vector<std::string>{"fifo"});
+
+  // A caller that must not block gets ENXIO at once when no one reads.
+  EXPECT_EQ(WriteOutputFile(fifo, "bytes", OutputFile::Fifo::failWithoutReader), ENXIO);
+  std::thread late([&] { received = readWhole(fifo); });
+  while (WriteOutputFile(fifo, std::string(300000, 'g'), OutputFile::Fifo::failWithoutReader) == ENXIO) std::this_thread::yield();
+  late.join();
+  EXPECT_EQ(received, std::string(300000, 'g'));  // once open, the writes wait for the reader
 }
 
 // A name that stands for an open descriptor writes through it: a pipe gets

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 #include "support/SmallDisk.h"
 #include "turtle/Svg.h"
@@ -140,13 +141,16 @@ TEST(Popup, SaveWritesPngOrSvg) {
 }
 
 // A failed save is reported and leaves the old file as it was: a device that
-// takes nothing (/dev/full, also behind a link named .svg) and a full disk.
+// takes nothing (/dev/full, also behind a link named .svg), a FIFO that no
+// one reads (the window does not wait for it) and a full disk.
 TEST(Popup, AFailedSaveLeavesTheOldFile) {
   TestWindow w;
   TempFolder out;
   w.RunToEnd(w.Program("p.txt", "pen 1\nrun 400\n"));
   std::filesystem::create_symlink("/dev/full", out.Path() + "/full.svg");
-  for (QString name : {QString("/dev/full"), QString::fromStdString(out.Path() + "/full.svg")}) {
+  ASSERT_EQ(::mkfifo((out.Path() + "/unread.png").c_str(), 0600), 0);  // no reader: no wait, a failed save
+  for (QString name : {QString("/dev/full"), QString::fromStdString(out.Path() + "/full.svg"),
+                       QString::fromStdString(out.Path() + "/unread.png")}) {
     w.Record().messages.clear();
     w.Record().saveAnswer = name;
     w.Controls().mnPicSave->trigger();
