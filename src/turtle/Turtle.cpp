@@ -11,7 +11,9 @@
 namespace pz {
 namespace {
 
-constexpr double kPi = 3.1415926;  // the language's value of pi, kept as it was
+// The language's value of pi: every move is computed with these eight
+// digits, not with the full value, so a drawing's last digits depend on it.
+constexpr double kPi = 3.1415926;
 
 // Evaluates `operand` against the current value `current` and narrows the
 // result to single precision.
