@@ -30,7 +30,7 @@ class Runs {
   std::string* target_ = nullptr;
 };
 
-// The rules where no tab stands: the first word, then the rest without its
+// Divide of a text without tabs: the first word, then the rest without its
 // leading blanks and with each run of blanks shortened to one. A rest that
 // already is so, such as one that Divide made, is copied whole.
 void divideWithoutTabs(std::string_view all, std::string& head, std::string& rest) {
@@ -93,7 +93,7 @@ bool DivideInPlace(std::string_view all, std::string_view& head, std::string_vie
 void Divide(std::string_view all, std::string& head, std::string& rest) {
   if (all.find('\t') == std::string_view::npos) return divideWithoutTabs(all, head, rest);
   bool inHead = true;
-  bool firstOfRest = true;  // the counter k of the rules is still 1
+  bool firstOfRest = true;  // no character of the rest looked at yet: a blank there is dropped
   Runs runs(all);
   for (std::size_t j = 0; j < all.size(); ++j) {
     char c = all[j];
@@ -117,6 +117,25 @@ void Divide(std::string_view all, std::string& head, std::string& rest) {
     else runs.Flush(j);
   }
   runs.Flush(all.size());
+}
+
+void PlainDivide(std::string_view all, std::string& head, std::string& rest) {
+  bool inRest = false;
+  bool firstOfRest = true;
+  for (std::size_t j = 0; j < all.size(); ++j) {
+    char c = all[j];
+    bool afterBlank = j > 0 && all[j - 1] == ' ';
+    if (c == ' ' && !inRest) {
+      if (j > 0 && !afterBlank) inRest = true;
+    } else if (c == '\t') {
+      continue;
+    } else if (!inRest) {
+      head.push_back(c);
+    } else {
+      if (firstOfRest ? c != ' ' : !(c == ' ' && afterBlank)) rest.push_back(c);
+      firstOfRest = false;
+    }
+  }
 }
 
 }  // namespace pz

@@ -67,5 +67,28 @@ TEST(Divide, HasNoLengthLimit) {
   EXPECT_EQ(rest, std::string(40000, 'a') + " b");
 }
 
+// Every text of up to seven blanks, tabs and letters: Divide and, where it
+// takes the text, DivideInPlace give what the plain version gives.
+TEST(Divide, AgreesWithThePlainVersion) {
+  const char alphabet[] = {' ', '\t', 'a', 'b'};
+  for (int length = 0; length <= 7; ++length) {
+    int count = 1 << (2 * length);
+    for (int n = 0; n < count; ++n) {
+      std::string all;
+      for (int i = 0, m = n; i < length; ++i, m >>= 2) all.push_back(alphabet[m & 3]);
+      std::string head, rest, plainHead, plainRest;
+      Divide(all, head, rest);
+      PlainDivide(all, plainHead, plainRest);
+      ASSERT_EQ(head, plainHead) << "[" << all << "]";
+      ASSERT_EQ(rest, plainRest) << "[" << all << "]";
+      std::string_view headView, restView;
+      if (DivideInPlace(all, headView, restView)) {
+        ASSERT_EQ(headView, plainHead) << "[" << all << "]";
+        ASSERT_EQ(restView, plainRest) << "[" << all << "]";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pz
