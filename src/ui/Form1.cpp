@@ -149,7 +149,6 @@ void Form1::command3Click() {
 void Form1::command4Click() {
   ReadFields(controls_, session_.Panel());
   session_.SingleStep();
-  showProgress();
 }
 
 void Form1::command6Click() {

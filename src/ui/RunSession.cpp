@@ -111,7 +111,11 @@ void RunSession::Resume() {
   goOn();
 }
 
-Key RunSession::SingleStep() { return interpreter_.Single(); }
+Key RunSession::SingleStep() {
+  Key key = interpreter_.Single();
+  emit progressed();
+  return key;
+}
 
 void RunSession::Clear() {
   surface_.FillRect(kRangeLeft, kRangeTop, kRangeRight, kRangeBottom, Rgb{255, 255, 255});

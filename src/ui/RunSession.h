@@ -83,7 +83,9 @@ class RunSession : public QObject {
   Key StepOne(const ProgramFileName& programName);
   // A held run goes on at the pace.
   void Resume();
-  // Runs the command display's text as one statement; the key is informative.
+  // Runs the command display's text as one statement and reports the
+  // progress, so that whatever shows the state shows it; the key is
+  // informative.
   Key SingleStep();
   // Paints the nominal drawing range white; the turtle fields stay.
   void Clear();

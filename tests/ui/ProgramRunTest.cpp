@@ -283,6 +283,26 @@ TEST(ProgramRun, TurtleIsOnScreenOnly) {
   EXPECT_TRUE(p.watch->TurtleBox().isChecked());
 }
 
+// A single step of the main window shows in the program window too: its
+// variables and the turtle's place.
+TEST(ProgramRun, SingleStepShowsInTheProgramWindow) {
+  Watched p("dim a\n");
+  ASSERT_NE(p.watch, nullptr);
+  p.watch->TurtleBox().setChecked(true);
+  p.Press(Qt::Key_F5);
+  ASSERT_TRUE(WaitFor([&] { return !p.Session().Running(); }));
+  QPointF before = p.watch->Turtle().Shape().boundingRect().center();
+  const MainControls& c = p.w.Controls();
+  c.text1->setText("let a = 5");
+  c.command4->click();
+  EXPECT_TRUE(WaitFor([&] { return variableRows(p.watch->Variables()) == std::vector<QString>{"a=     5.00"}; }));
+  c.text1->setText("point 1500 0");
+  c.command4->click();
+  QPointF after = p.watch->Turtle().Shape().boundingRect().center();
+  EXPECT_NEAR(after.x() - before.x(), 1500.0 * 429 / 6001, 1.0);
+  EXPECT_NEAR(after.y(), before.y(), 0.01);
+}
+
 // Pace and turtle are remembered for the next window, which starts with them.
 TEST(ProgramRun, PaceAndTurtleAreRemembered) {
   QByteArray settings;
