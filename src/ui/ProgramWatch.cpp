@@ -26,6 +26,8 @@ constexpr QRgb kHintUnderline = ProgramWatch::kHintUnderline;
 constexpr const char* kPaceKey = "ProgramWindow/pace";
 constexpr const char* kTurtleKey = "ProgramWindow/turtle";
 
+// A band of `colour` across the whole width of line `line` (from 1); none
+// for a line beyond the text.
 QList<QTextEdit::ExtraSelection> lineBand(const ProgramEditor& editor, std::size_t line, QRgb colour) {
   QTextBlock block = editor.Line(int(line));
   if (line == 0 || !block.isValid()) return {};

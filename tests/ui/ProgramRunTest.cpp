@@ -60,7 +60,7 @@ struct Watched {
   }
   RunSession& Session() { return w.Form().Session(); }
   ProgramEditor& Editor() { return window->Editor(); }
-  void Press(Qt::Key key) { press(*window, key); }
+  void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { press(*window, key, modifiers); }
   void SetPace(int pace) { watch->PaceBox().setCurrentIndex(watch->PaceBox().findData(pace)); }
 };
 
@@ -301,6 +301,24 @@ TEST(ProgramRun, SingleStepShowsInTheProgramWindow) {
   QPointF after = p.watch->Turtle().Shape().boundingRect().center();
   EXPECT_NEAR(after.x() - before.x(), 1500.0 * 429 / 6001, 1.0);
   EXPECT_NEAR(after.y(), before.y(), 0.01);
+}
+
+// From the keyboard: Alt+S reaches the pace, whose arrow keys choose it, and
+// Alt+T turns the turtle on and off.
+TEST(ProgramRun, PaceAndTurtleByKeyboard) {
+  Watched p("pen 1\n");
+  ASSERT_NE(p.watch, nullptr);
+  p.Press(Qt::Key_S, Qt::AltModifier);
+  EXPECT_TRUE(p.watch->PaceBox().hasFocus());
+  p.Press(Qt::Key_Down);
+  p.Press(Qt::Key_Down);
+  EXPECT_EQ(p.watch->PaceBox().currentData().toInt(), 20);
+  EXPECT_EQ(p.Session().Pace(), 20);
+  p.Press(Qt::Key_T, Qt::AltModifier);
+  EXPECT_TRUE(p.watch->TurtleBox().isChecked());
+  EXPECT_TRUE(p.watch->Turtle().isVisible());
+  p.Press(Qt::Key_T, Qt::AltModifier);
+  EXPECT_FALSE(p.watch->Turtle().isVisible());
 }
 
 // Pace and turtle are remembered for the next window, which starts with them.
