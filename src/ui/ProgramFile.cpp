@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/OutputFile.h"
 #include "base/Program.h"
 
 namespace pz {
@@ -100,35 +101,6 @@ std::optional<std::string> toShiftJis(const QByteArray& utf8) {
   return out;
 }
 
-// Writes all of `bytes` to `fd`; false with errno set when it cannot.
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return n == 0 ? (errno = ENOSPC, false) : false;
-    bytes.remove_prefix(std::size_t(n));
-  }
-  return true;
-}
-
-// The permissions a new file gets: 0666 less the user's mask.
-mode_t newFileMode() {
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-// Fills the temporary file and puts it in place; errno set on failure.
-bool fillAndRename(int fd, const std::string& temp, const std::string& path, mode_t mode,
-                   const std::string& bytes) {
-  bool ok = writeAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-  int saved = errno;
-  ok = ::close(fd) == 0 && ok;
-  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
-  else errno = saved;
-  return ok;
-}
-
 }  // namespace
 
 const char* LineEndBytes(LineEnd end) {
@@ -193,24 +165,17 @@ std::optional<std::string> EncodeProgramText(const QString& text, TextEncoding e
   return out;
 }
 
+// The checks a program file needs beyond those of any output: a program
+// file is a regular file, and one that nobody may write stays as it is.
 std::optional<QString> WriteProgramFile(const std::string& path, const std::string& bytes) {
   struct stat st {};
-  bool exists = ::lstat(path.c_str(), &st) == 0;
-  if (exists && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
-    return QString::fromUtf8("通常のファイルではありません");
+  bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) return QString::fromUtf8("通常のファイルではありません");
   if (exists && ::access(path.c_str(), W_OK) != 0) return reason(errno);
-  if (exists && S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) st.st_mode = newFileMode();
   if (exists && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
     return QString::fromUtf8("読み取り専用のファイルです");
-  std::filesystem::path folder = std::filesystem::path(path).parent_path();
-  std::string temp = (folder.empty() ? std::string(".") : folder.string()) + "/.pz-save-XXXXXX";
-  int fd = ::mkstemp(temp.data());
-  if (fd < 0) return reason(errno);
-  mode_t mode = exists ? (st.st_mode & 07777) : newFileMode();
-  if (fillAndRename(fd, temp, path, mode, bytes)) return std::nullopt;
-  int failure = errno;
-  ::unlink(temp.c_str());
-  return reason(failure);
+  if (int error = WriteOutputFile(path, bytes)) return reason(error);
+  return std::nullopt;
 }
 
 std::string RecoveryCopyPath(const QString& folder, const std::string& path) {

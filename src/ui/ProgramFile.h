@@ -61,11 +61,13 @@ void SplitLines(const QString& text, LoadedProgram& into);
 // character without a code, or one written with another one's code).
 std::optional<std::string> EncodeProgramText(const QString& text, TextEncoding encoding);
 
-// Writes `bytes` as the file `path` through a temporary file in the same
-// folder that is checked, flushed and renamed over it, so that a failure
-// leaves the old file as it was. Refuses a file the user may not write, and
-// one that nobody may write (a read-only example), even for the superuser.
-// The file keeps its permissions. The reason of a failure, or nothing.
+// Writes `bytes` as the file `path` as every output is written: through a
+// temporary file in the same folder that is checked, flushed and renamed
+// over it, so that a failure leaves the old file as it was; a link is
+// followed to the file it names, which keeps its permissions. Refuses what
+// is no regular file, a file the user may not write, and one that nobody
+// may write (a read-only example), even for the superuser. The reason of a
+// failure, or nothing.
 std::optional<QString> WriteProgramFile(const std::string& path, const std::string& bytes);
 
 // Where the recovery copy of `path` is kept in `folder`: one file per

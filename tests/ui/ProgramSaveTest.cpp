@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <filesystem>
 #include <sys/stat.h>
@@ -114,6 +115,23 @@ TEST(ProgramSave, KeepsEncodingAndLineEndsByteForByte) {
       EXPECT_EQ(bytesOf(path), file("Xrun 100" + n.second + "pen 1"));
     }
   }
+}
+
+// A program file reached through a link is saved into the file the link
+// names; the link stays, and the file keeps its permissions.
+TEST(ProgramSave, LinkLeadsToTheFileItNames) {
+  TestWindow w;
+  QString target = w.Program("target.txt", "run 1\n");
+  QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+  QString link = QString::fromStdString(w.App().Path() + "/link.txt");
+  ASSERT_TRUE(QFile::link(target, link));
+  ProgramWindow& p = openWindow(w, link);
+  typeIn(p, "pen 1,");
+  save(p);
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(bytesOf(target), "pen 1,run 1\n");
+  EXPECT_EQ(QFile::permissions(target), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                                            QFileDevice::WriteUser | QFileDevice::ReadGroup);
 }
 
 // A file is never written when its text was not changed, not even by Ctrl+S.
