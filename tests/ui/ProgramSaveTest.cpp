@@ -51,7 +51,7 @@ void toSecondLine(ProgramWindow& p) {
 
 void typeIn(ProgramWindow& p, const QString& text) {
   p.activateWindow();
-  QTest::qWaitForWindowActive(&p);
+  if (!QTest::qWaitForWindowActive(&p)) ADD_FAILURE() << "the program window never became active";
   QTest::keyClicks(&p.Editor(), text);
 }
 
@@ -225,7 +225,9 @@ TEST(ProgramUnsaved, EachAnswerOfTheQuestion) {
         EXPECT_EQ(w.Controls().text4->text(), cancelled ? "0.00" : "90.00") << "the run starts only after the answer";
       } else {
         EXPECT_EQ(p.isVisible(), cancelled);
-        if (std::string(t.name) == "main window closes") EXPECT_EQ(w.Form().isVisible(), cancelled);
+        if (std::string(t.name) == "main window closes") {
+          EXPECT_EQ(w.Form().isVisible(), cancelled);
+        }
       }
     }
   }

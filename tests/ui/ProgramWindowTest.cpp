@@ -54,7 +54,7 @@ TEST(ProgramWindowOpening, F2AndPopupOpenTheNamedFile) {
     EXPECT_TRUE(QTest::qWaitForWindowActive(shown));
 
     w.Form().activateWindow();
-    QTest::qWaitForWindowActive(&w.Form());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w.Form()));
     way.open(w);
     EXPECT_EQ(w.Form().Program(), shown);
     EXPECT_TRUE(QTest::qWaitForWindowActive(shown));
@@ -132,8 +132,9 @@ TEST(ProgramWindowPlace, BesideTheMainWindowThenWhereItWasLeft) {
     w.Form().move(screen.topLeft());
     pressF2(w);
     ProgramWindow& p = *w.Form().Program();
-    if (screen.width() >= w.Form().frameGeometry().width() + p.frameGeometry().width())
+    if (screen.width() >= w.Form().frameGeometry().width() + p.frameGeometry().width()) {
       EXPECT_GT(p.frameGeometry().left(), w.Form().frameGeometry().right());
+    }
     EXPECT_TRUE(screen.contains(p.geometry()));
     p.setGeometry(p.x() + 10, p.y() + 20, 500, 300);
     kept = p.geometry();
