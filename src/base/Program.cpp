@@ -7,6 +7,7 @@
 #include <functional>
 #include <fcntl.h>
 #include <iconv.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,14 +131,32 @@ std::optional<Program> Program::Load(const std::string& path) {
   return program;
 }
 
+namespace {
+
+// Waits until `fd` has bytes to read or has ended, looking at `stop` ten
+// times a second, so that a signal ends the wait even where reads restart.
+// False when `stop` was set first.
+bool readable(int fd, const volatile std::sig_atomic_t* stop) {
+  for (;;) {
+    if (stop != nullptr && *stop) return false;
+    pollfd wait{fd, POLLIN, 0};
+    int ready = ::poll(&wait, 1, stop != nullptr ? 100 : -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready != 0) return true;  // bytes, the end, or an error that read() reports
+  }
+}
+
+}  // namespace
+
 // Reads to the end in chunks, giving up past kMaxProgramBytes; a program that
 // does not fit in memory is refused like one that cannot be read.
-std::optional<Program> Program::Read(int fd, std::size_t expected) {
+std::optional<Program> Program::Read(int fd, std::size_t expected, const volatile std::sig_atomic_t* stop) {
   std::string bytes;
   try {
     bytes.reserve(std::min<std::size_t>(expected, kMaxProgramBytes));
     char chunk[65536];
     while (bytes.size() <= kMaxProgramBytes) {
+      if (!readable(fd, stop)) return std::nullopt;
       ssize_t n = ::read(fd, chunk, sizeof chunk);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return std::nullopt;

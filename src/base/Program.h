@@ -1,6 +1,7 @@
 // A program file, loaded once when a run starts, and reading it item by item.
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -52,8 +53,10 @@ class Program {
 
   // Reads the open descriptor `fd` (a file or a pipe, such as standard input)
   // to its end and decodes it as Load does; `expected` is a size to make room
-  // for. Returns nothing on a read error or past kMaxProgramBytes.
-  static std::optional<Program> Read(int fd, std::size_t expected = 0);
+  // for. Returns nothing on a read error or past kMaxProgramBytes, and when
+  // `stop` is set (by a signal) while it waits for a pipe that gives nothing.
+  static std::optional<Program> Read(int fd, std::size_t expected = 0,
+                                     const volatile std::sig_atomic_t* stop = nullptr);
 
   bool AtEnd() const { return read_.pos >= text_.size(); }
   std::optional<std::string_view> Next() { return ReadItem(text_, read_); }

@@ -134,7 +134,11 @@ RunnerStatus statusOf(Key key) {
 
 // Starts the run of the program named; "-" is standard input, read whole.
 Key startRun(Interpreter& run, const std::string& path, const RunnerOptions& options) {
-  if (options.program == "-") return run.Start(Program::Read(STDIN_FILENO), options.program);
+  if (options.program == "-") {
+    std::optional<Program> program = Program::Read(STDIN_FILENO, 0, options.interrupt);
+    if (!program && options.interrupt != nullptr && *options.interrupt) return Key::stopped;
+    return run.Start(std::move(program), options.program);
+  }
   return run.Start(path, options.program);
 }
 

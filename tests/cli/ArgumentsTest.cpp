@@ -78,6 +78,21 @@ TEST_F(CommandLine, ReadsTheProgramFromStandardInput) {
   EXPECT_EQ(nlohmann::json::parse(empty.out)["steps"], 0);
 }
 
+// A pipe that stays open and gives nothing: an interrupt still ends the wait
+// (status 3, key "stopped") and the private folder is removed.
+TEST_F(CommandLine, AnInterruptEndsTheWaitForStandardInput) {
+  std::string command = "cd '" + work.Path() + "' && export TMPDIR='" + tmp.Path() +
+                        "' && mkfifo in && exec 3<>in && ('" PZ_RUN "' --json - <in >out.txt 2>err.txt & pid=$!; "
+                        "for i in $(seq 100); do ls -d \"$TMPDIR\"/pz-run.* >/dev/null 2>&1 && break; sleep 0.05; done; "
+                        "kill -INT $pid; wait $pid)";
+  int raw = std::system(command.c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 3);
+  nlohmann::json j = nlohmann::json::parse(work.Read("out.txt"));
+  EXPECT_EQ(j["key"], "stopped");
+  EXPECT_EQ(j["steps"], 0);
+  EXPECT_TRUE(fs::is_empty(tmp.Path()));
+}
+
 TEST_F(CommandLine, KeepsFileNamesAsBytes) {
   const std::string program = "\x83\x65\x83\x58\x83\x67.txt";  // Shift_JIS, not valid UTF-8
   work.Write(program, "pen 1\nrun 10\nq\n");
