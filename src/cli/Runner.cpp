@@ -208,8 +208,22 @@ bool writeOutput(const std::string& what, const std::function<int()>& write, con
   return false;
 }
 
+// The run's lines, given up with EINTR once a second stopping signal has come:
+// writing millions of lines can take minutes, and a user who stops pz-run
+// again wants out without waiting for them.
+LineSource abandonable(LineSource lines, const RunnerOptions& options) {
+  return [lines = std::move(lines), &options](const LineVisitor& visit) {
+    bool abandoned = false;
+    int error = lines([&](const Line& line) {
+      abandoned = options.stops != nullptr && *options.stops >= 2;
+      return !abandoned && visit(line);
+    });
+    return abandoned ? EINTR : error;
+  };
+}
+
 // Writes the JSON to `out`, checking that the stream took all of it.
-int writeJsonTo(std::ostream& out, const RunResult& result) {
+int writeJsonTo(std::ostream& out, const RunResult& result, const RunnerOptions& options) {
   if (result.lines.Error() != 0) return result.lines.Error();  // lines were lost: write nothing
   Json members = resultJson(result.panel, result.key, result.run, result.store.Contents());
   // A stream keeps no errno of its own: the one its failing write left is the
@@ -220,7 +234,7 @@ int writeJsonTo(std::ostream& out, const RunResult& result) {
     return bool(out);
   };
   errno = 0;
-  int error = streamJson(members, result.lines.Source(), [&](std::string_view bytes) {
+  int error = streamJson(members, abandonable(result.lines.Source(), options), [&](std::string_view bytes) {
     out.write(bytes.data(), std::streamsize(bytes.size()));
     return checked();
   });
@@ -237,10 +251,12 @@ bool writeOutputs(const RunnerOptions& options, const RunResult& result, std::os
     ok &= writeOutput(options.png, [&] { return writePng(options.png, result.image); }, options, err);
   if (!options.svg.empty())
     ok &= writeOutput(options.svg, [&] {
-      return WriteOutputFile(options.svg, [&](const ByteSink& sink) { return WriteSvg(result.lines.Source(), sink); });
+      return WriteOutputFile(options.svg, [&](const ByteSink& sink) {
+        return WriteSvg(abandonable(result.lines.Source(), options), sink);
+      });
     }, options, err);
   if (options.json)
-    ok &= writeOutput("standard output", [&] { return writeJsonTo(out, result); }, options, err);
+    ok &= writeOutput("standard output", [&] { return writeJsonTo(out, result, options); }, options, err);
   return ok;
 }
 

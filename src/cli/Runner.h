@@ -19,6 +19,9 @@ struct RunnerOptions {
   // Set to the number of a signal that arrived: the run stops; SIGPIPE also
   // keeps quiet about the output it broke.
   const volatile std::sig_atomic_t* interrupt = nullptr;
+  // The number of stopping signals that arrived: a second one while the
+  // outputs are written gives them up (status 4, every target as it was).
+  const volatile std::sig_atomic_t* stops = nullptr;
 };
 
 // Exit statuses of pz-run: an output that could not be written (outputFailed)

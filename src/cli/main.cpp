@@ -7,7 +7,11 @@
 
 namespace {
 volatile std::sig_atomic_t interrupted = 0;
-void onSignal(int signal) { interrupted = signal; }
+volatile std::sig_atomic_t stops = 0;
+void onSignal(int signal) {
+  interrupted = signal;
+  if (signal != SIGPIPE) stops = stops + 1;
+}
 
 constexpr const char* kUsage = "usage: pz-run [--json] [--png FILE] [--svg FILE] [--max-steps N] PROGRAM";
 }  // namespace
@@ -34,6 +38,7 @@ int main(int argc, char** argv) {
   // private folder is gone, the runner dies of the signal as a writer should.
   std::signal(SIGPIPE, onSignal);
   arguments.options.interrupt = &interrupted;
+  arguments.options.stops = &stops;
   pz::RunnerStatus status = pz::RunProgram(arguments.options, std::cout, std::cerr);
   if (interrupted == SIGPIPE) {
     std::signal(SIGPIPE, SIG_DFL);

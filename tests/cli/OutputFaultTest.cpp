@@ -175,6 +175,21 @@ TEST_F(OutputFaults, AClosedPipeEndsTheRunnerBySigpipe) {
   }
 }
 
+// A second stop while millions of lines are being written gives the outputs
+// up at once: status 4, each output named, no SVG left behind.
+TEST_F(OutputFaults, ASecondStopGivesTheOutputsUp) {
+  work.Write("endless.txt", "pen 1\n:top\nrun 1\nrot ++1\ngoto :top\n");
+  Outcome o = Shell(
+      "\"$PZ\" --svg out.svg --json endless.txt >out.txt & pid=$!; "
+      "for i in $(seq 400); do [ \"$(stat -c %s \"$TMPDIR\"/*/PzLines.bin 2>/dev/null)\" -gt 64000000 ] 2>/dev/null && break; "
+      "sleep 0.05; done; kill -TERM $pid; sleep 0.05; kill -TERM $pid; wait $pid");
+  EXPECT_EQ(o.status, 4) << o.err;
+  EXPECT_EQ(count(o.err, "\n"), 2) << o.err;
+  EXPECT_NE(o.err.find("out.svg"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("standard output"), std::string::npos) << o.err;
+  EXPECT_FALSE(fs::exists(work.Path() + "/out.svg"));
+}
+
 // Memory that runs out (a statement of 150 MB under a 256 MB address
 // space) ends the run with nomem: its message, status 1, the JSON written,
 // the private folder removed.
