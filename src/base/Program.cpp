@@ -185,17 +185,17 @@ JumpTarget Program::Find(std::string_view target) {
 JumpTarget Program::lookUp(std::string_view target) {
   auto known = targets_.find(target);
   if (known != targets_.end()) return known->second;
-  JumpTarget result;
-  Cursor at;
-  while (auto item = ReadItem(text_, at)) {
-    if (*item == target) {
-      result = {true, at};
-      break;
-    }
-  }
-  scanned_ += at.pos;
+  JumpTarget result = PlainFind(target);
+  scanned_ += result.found ? result.after.pos : text_.size();
   targets_.emplace(std::string(target), result);
   return result;
+}
+
+JumpTarget Program::PlainFind(std::string_view target) const {
+  Cursor at;
+  while (auto item = ReadItem(text_, at))
+    if (*item == target) return {true, at};
+  return {};
 }
 
 }  // namespace pz

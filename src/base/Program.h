@@ -64,7 +64,13 @@ class Program {
   void MoveTo(const Cursor& at) { read_ = at; }
 
   // The position just past the first item whose whole text equals `target`.
+  // Fast path of PlainFind: each target is looked for once and remembered,
+  // as the text does not change; the target looked up last, when it is a
+  // piece of the program's own text, is known by its place alone.
   JumpTarget Find(std::string_view target);
+  // Find's plain version: reads the items from the first until one equals
+  // `target`.
+  JumpTarget PlainFind(std::string_view target) const;
   // The bytes of text that the lookups of jump targets have read so far: what
   // the jumps of a run cost, for a host that shares its time with others.
   std::uint64_t Scanned() const { return scanned_; }

@@ -42,8 +42,9 @@ bool isShortened(std::string_view text) {
 }
 
 // The words of «if A = B then TARGET» that matter: A, B and the target, as
-// Divide makes them, word by word. `copies` holds them where tabs or doubled
-// blanks make Divide copy.
+// Divide makes them, word by word. The plain version is the four Divides at
+// the end of splitIf, which a statement with tabs or doubled blanks takes;
+// the fast path splits a statement without them in place, without copies.
 struct IfWords {
   std::string_view a, b, target;
   std::optional<std::array<std::string, 8>> copies;  // made only when needed

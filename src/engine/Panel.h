@@ -44,7 +44,8 @@ class Panel {
 
 // A panel of plain texts that remembers which of them changed, so that a host
 // can show them when it repaints. Two-decimal numbers and the statement on
-// display become text when read.
+// display become text when read: a fast path of Panel's own SetTwoDecimals
+// and ShowStatement, its plain version, which make the text at once.
 class TextPanel : public Panel {
  public:
   TextPanel() { texts_ = {"", "0.00", "0.00", "0.00", "0"}; }

@@ -1,7 +1,9 @@
 // What the run loop found at a place of the program it has read before: the
 // next statement, where it stands, and its command word and argument. Loops
 // read the same places again and again; the program's text does not change
-// during a run, so the same place always gives the same statement.
+// during a run, so the same place always gives the same statement. A fast
+// path of reading on and splitting (Interpreter::findNext), its plain
+// version, which the run loop takes at every place it has not read before.
 #pragma once
 
 #include <cstddef>

@@ -23,7 +23,8 @@ struct TurtleState {
 
 // The sine and cosine of the heading in radians, as a move needs them. Whole
 // degrees from 0 to 359, which most programs turn by, are remembered once
-// worked out; the values are the same either way.
+// worked out: a fast path of working them out every time, its plain version
+// (Direction's `compute`), which gives the same values.
 class Headings {
  public:
   void Direction(float r, double& sine, double& cosine);

@@ -131,6 +131,14 @@ std::size_t FindRecord(std::string_view data, std::string_view name) {
   return std::string_view::npos;
 }
 
+std::size_t PlainFindRecord(std::string_view data, std::string_view name) {
+  if (name.empty()) return std::string_view::npos;
+  if (namedAt(data, 0, name)) return 0;
+  for (std::size_t i = 0; i < data.size(); ++i)
+    if (data[i] == '\n' && namedAt(data, i + 1, name)) return i + 1;
+  return std::string_view::npos;
+}
+
 bool IsWellFormedStore(std::string_view data) {
   std::set<std::string_view> names;
   std::size_t pos = 0;

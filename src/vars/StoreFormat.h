@@ -28,8 +28,15 @@ bool ParseRecord(std::string_view data, std::size_t& pos, StoreRecord& record);
 
 // Where the record named `name` starts in `data`, a store of well-formed
 // records, or npos. Records start at the first byte and after each line end;
-// only those places are looked at, so a value never matches a name.
+// only those places are looked at, so a value never matches a name. Fast
+// path of PlainFindRecord: SSE2 rules out 16 record starts at a time by the
+// name's first character and by the quote and comma after a name of its
+// length, AVX2 32 where the processor has it.
 std::size_t FindRecord(std::string_view data, std::string_view name);
+
+// FindRecord's plain version: every line end in turn, and the record after it
+// compared with the name.
+std::size_t PlainFindRecord(std::string_view data, std::string_view name);
 
 // ParseRecord of the record that FindRecord found at `pos` for `name`.
 bool ParseNamedRecord(std::string_view data, std::size_t pos, std::string_view name, StoreRecord& record);

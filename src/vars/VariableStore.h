@@ -1,6 +1,8 @@
 // The variable store: a real file that every declaration, lookup and change
-// opens, reads or writes, and closes again. Nothing is cached between two
-// operations, so the file is at every moment the whole truth.
+// opens, reads or writes, and closes again. None of its contents is kept
+// between two operations, so the file is at every moment the whole truth;
+// only what a few value texts read as is remembered, as a text always reads
+// as the same number.
 #pragma once
 
 #include <array>
@@ -82,8 +84,9 @@ class VariableStore {
   std::string_view data() const { return {buffer_.data(), used_}; }
   Key findRecord(std::string_view name, StoreRecord& record);
   // The number a value slot's nine characters read as; false beyond the
-  // single range. Texts met lately are remembered: reading a text always
-  // gives the same number, and the text just written is the one read next.
+  // single range. Fast path of ToSingle(NumVal(slot)), its plain version:
+  // texts met lately are remembered, as reading a text always gives the same
+  // number and the text just written is the one read next.
   bool valueOf(std::string_view slot, float& value);
   void rememberValue(std::string_view slot, float value);
 

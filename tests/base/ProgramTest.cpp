@@ -91,6 +91,8 @@ TEST(Program, FindsTheFirstEqualItemAndRemembersIt) {
     JumpTarget again = p.Find(target);
     EXPECT_EQ(p.Scanned(), scanned) << target;
     EXPECT_EQ(again.found, std::string_view(target) != ":Top") << target;
+    EXPECT_EQ(again.found, p.PlainFind(target).found) << target;
+    EXPECT_EQ(again.after.pos, p.PlainFind(target).after.pos) << target;
   }
   EXPECT_EQ(p.Find(":top").after.pos, first.after.pos);
   EXPECT_EQ(p.Find(":top").after.line, first.after.line);

@@ -104,6 +104,7 @@ TEST(StoreFormat, FindRecordFindsTheRecordOfTheName) {
         }
       }
       EXPECT_EQ(FindRecord(data, name), expected) << size << ' ' << name;
+      EXPECT_EQ(PlainFindRecord(data, name), expected) << size << ' ' << name;
     }
   }
 }
