@@ -1,5 +1,7 @@
 #include "ui/RunSession.h"
 
+#include <new>
+
 #include <QFile>
 
 #include "base/AppFolder.h"
@@ -49,7 +51,33 @@ Key RunSession::Begin(const ProgramFileName& programName) {
 Key RunSession::start(const ProgramFileName& programName) {
   std::string name = programName.text.toStdString();
   std::string path = ResolveProgramName(programName.bytes.toStdString(), appFolder_);
-  return interpreter_.Start(path, name);
+  try {
+    return interpreter_.Start(path, name);
+  } catch (const std::bad_alloc&) {
+    return outOfMemory();
+  }
+}
+
+// One statement of the run. Memory that runs out anywhere in it ends the
+// run with nomem: no exception may reach the event loop.
+Key RunSession::step() {
+  try {
+    return interpreter_.Step();
+  } catch (const std::bad_alloc&) {
+    return outOfMemory();
+  }
+}
+
+// Ends the run that memory could not carry on; the statement on display is
+// kept if there is memory for it, else the display is left empty.
+Key RunSession::outOfMemory() {
+  try {
+    interpreter_.Stop();
+  } catch (const std::bad_alloc&) {
+    panel_.SetText(Field::display, "");
+    interpreter_.Stop();
+  }
+  return Key::nomem;
 }
 
 void RunSession::setState(State state) {
@@ -100,7 +128,7 @@ Key RunSession::StepOne(const ProgramFileName& programName) {
 // One statement of a held run; the run ends when it fails, reaches end or
 // has no statement left, and is held again otherwise.
 void RunSession::stepHeld() {
-  Key key = interpreter_.Pending() ? interpreter_.Step() : Key::none;
+  Key key = interpreter_.Pending() ? step() : Key::none;
   if (key != Key::none || !interpreter_.Pending()) return end(key);
   emit progressed();
 }
@@ -112,7 +140,12 @@ void RunSession::Resume() {
 }
 
 Key RunSession::SingleStep() {
-  Key key = interpreter_.Single();
+  Key key;
+  try {
+    key = interpreter_.Single();
+  } catch (const std::bad_alloc&) {
+    key = outOfMemory();
+  }
   emit progressed();
   return key;
 }
@@ -146,7 +179,7 @@ Key RunSession::runSteps() {
   BatchClock due(interpreter_.BytesTouched());
   for (;;) {
     if (!interpreter_.Pending()) return Key::none;
-    if (Key key = interpreter_.Step(); key != Key::none) return key;
+    if (Key key = step(); key != Key::none) return key;
     if (due.Due(interpreter_.BytesTouched()) && clock.nsecsElapsed() >= kBatchNanoseconds) return Key::none;
   }
 }
@@ -155,7 +188,7 @@ Key RunSession::runSteps() {
 // scheduled at its due time.
 void RunSession::runPaced() {
   if (state_ != State::running) return;
-  Key key = interpreter_.Pending() ? interpreter_.Step() : Key::none;
+  Key key = interpreter_.Pending() ? step() : Key::none;
   pace_.Count();
   if (key != Key::none || !interpreter_.Pending()) return end(key);
   emit progressed();

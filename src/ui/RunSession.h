@@ -105,6 +105,8 @@ class RunSession : public QObject {
   enum class State { idle, running, paused };
 
   Key start(const ProgramFileName& programName);
+  Key step();
+  Key outOfMemory();
   void setState(State state);
   void goOn();
   void runBatch();

@@ -9,9 +9,15 @@
 #include <memory>
 #include <random>
 
+#include <fstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "base/Key.h"
 #include "base/Program.h"
 #include "support/HostilePrograms.h"
+#include "ui/RunSession.h"
 #include "ui/UiSupport.h"
 
 namespace pz::test {
@@ -177,6 +183,37 @@ TEST(ShownText, ShortensOnlyLongTextsAndNeverSplitsACharacter) {
   EXPECT_EQ(shown.size(), kShownChars);
   EXPECT_FALSE(shown.at(shown.size() - 2).isHighSurrogate());
   EXPECT_EQ(ShownText(Repeat("\xE5\xAE\x9F", kShownChars)), QString(kShownChars, QChar(0x5B9F)));
+}
+
+// Memory that runs out in a statement ends the run with nomem instead of
+// ending the program: a child whose address space is bounded steps a program
+// whose one statement of 150 MB memory cannot copy. The bound stays in the
+// child, which touches no event loop.
+TEST(WindowMemory, MemoryThatRunsOutEndsTheRunWithNomem) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs an unbounded address space";
+#else
+  TempFolder folder;
+  std::string path = folder.Write("huge.txt", "run " + std::string(150'000'000, '9') + "\n");
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit bound{};
+    bound.rlim_cur = bound.rlim_max = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(200) << 20);
+    ::setrlimit(RLIMIT_AS, &bound);
+    RunSession session(folder.Path());
+    Key ended = Key::none;
+    QObject::connect(&session, &RunSession::finished, [&ended](Key key) { ended = key; });
+    session.StepOne(ProgramFileName(QString::fromStdString(path)));
+    ::_exit(ended == Key::nomem && !session.Running() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 }  // namespace
