@@ -11,6 +11,7 @@
 
 #include <fstream>
 #include <sys/resource.h>
+#include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -186,34 +187,40 @@ TEST(ShownText, ShortensOnlyLongTextsAndNeverSplitsACharacter) {
 }
 
 // Memory that runs out in a statement ends the run with nomem instead of
-// ending the program: a child whose address space is bounded steps a program
-// whose one statement of 150 MB memory cannot copy. The bound stays in the
-// child, which touches no event loop.
+// ending the program: a fresh process of these tests, whose address space is
+// bounded, steps a program whose one statement of 150 MB memory cannot copy
+// (a fresh one, as freed memory kept by this process would hide the bound).
 TEST(WindowMemory, MemoryThatRunsOutEndsTheRunWithNomem) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer needs an unbounded address space";
 #else
   TempFolder folder;
   std::string path = folder.Write("huge.txt", "run " + std::string(150'000'000, '9') + "\n");
-  pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    long pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    rlimit bound{};
-    bound.rlim_cur = bound.rlim_max = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(200) << 20);
-    ::setrlimit(RLIMIT_AS, &bound);
-    RunSession session(folder.Path());
-    Key ended = Key::none;
-    QObject::connect(&session, &RunSession::finished, [&ended](Key key) { ended = key; });
-    session.StepOne(ProgramFileName(QString::fromStdString(path)));
-    ::_exit(ended == Key::nomem && !session.Running() ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  std::string command = "PZ_MEMORY_PROGRAM='" + path + "' /proc/" + std::to_string(::getpid()) +
+                        "/exe --gtest_also_run_disabled_tests --gtest_filter=WindowMemory.DISABLED_BoundedStep"
+                        " >/dev/null 2>&1";
+  int status = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(status)) << "status " << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10 + the key that ended the run";
 #endif
+}
+
+// The bounded process of the test above: exits with 0 when the step ended
+// the run with nomem, else with 10 + the key it ended with.
+TEST(WindowMemory, DISABLED_BoundedStep) {
+  const char* path = std::getenv("PZ_MEMORY_PROGRAM");
+  if (path == nullptr) GTEST_SKIP() << "run by MemoryThatRunsOutEndsTheRunWithNomem";
+  TempFolder folder;
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  rlimit bound{};
+  bound.rlim_cur = bound.rlim_max = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(200) << 20);
+  ::setrlimit(RLIMIT_AS, &bound);
+  RunSession session(folder.Path());
+  Key ended = Key::none;
+  QObject::connect(&session, &RunSession::finished, [&ended](Key key) { ended = key; });
+  session.StepOne(ProgramFileName(QString::fromUtf8(path)));
+  ::_exit(ended == Key::nomem && !session.Running() ? 0 : 10 + int(ended));
 }
 
 }  // namespace
