@@ -143,20 +143,13 @@ Key startRun(Interpreter& run, const std::string& path, const RunnerOptions& opt
 }
 
 // Starts the program and runs it to its end; a failed allocation anywhere
-// in it ends the run with nomem. The statement on display is kept if there is
-// memory for it, else the display is left empty.
-Key runWithinMemory(Interpreter& run, TextPanel& panel, const std::string& path, const RunnerOptions& options) {
+// in it ends the run with nomem.
+Key runWithinMemory(Interpreter& run, const std::string& path, const RunnerOptions& options) {
   try {
     Key key = startRun(run, path, options);
     return key == Key::none ? runToEnd(run, options) : key;
   } catch (const std::bad_alloc&) {
-    try {
-      run.Stop();
-    } catch (const std::bad_alloc&) {
-      panel.SetText(Field::display, "");
-      run.Stop();
-    }
-    return Key::nomem;
+    return run.StopForLackOfMemory();
   }
 }
 
@@ -271,7 +264,7 @@ RunnerStatus runAndWrite(const RunnerOptions& options, const std::string& path, 
   TextPanel panel;
   Interpreter run(panel, record ? static_cast<Surface&>(lines) : image, store);
 
-  Key key = runWithinMemory(run, panel, path, options);
+  Key key = runWithinMemory(run, path, options);
   if (IsFailure(key))
     err << options.program << ":" << run.Line() << ": " << lineEnds(KeyMessage(key, run.ProgramName())) << "\n";
   bool written = writeOutputs(options, {key, panel, run, store, image, lines}, out, err);

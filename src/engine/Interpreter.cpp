@@ -1,5 +1,7 @@
 #include "engine/Interpreter.h"
 
+#include <new>
+
 #include "base/Divide.h"
 
 #include <algorithm>
@@ -122,6 +124,16 @@ void Interpreter::Stop() {
   farthest_ = 0;
   machine_.program = nullptr;
   program_.reset();
+}
+
+Key Interpreter::StopForLackOfMemory() {
+  try {
+    Stop();
+  } catch (const std::bad_alloc&) {
+    panel_.SetText(Field::display, "");
+    Stop();
+  }
+  return Key::nomem;
 }
 
 Key Interpreter::Single() {

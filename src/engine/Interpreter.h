@@ -45,6 +45,11 @@ class Interpreter {
   // Ends the run after the current statement, quietly.
   void Stop();
 
+  // Ends a run in which memory ran out (a host catches the failed
+  // allocation): the statement on display is kept when there is memory for
+  // it, else the display is emptied. Returns nomem.
+  Key StopForLackOfMemory();
+
   bool Running() const { return program_.has_value(); }
 
   // Runs the text of the command display as one statement: no program, so

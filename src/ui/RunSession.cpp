@@ -54,7 +54,7 @@ Key RunSession::start(const ProgramFileName& programName) {
   try {
     return interpreter_.Start(path, name);
   } catch (const std::bad_alloc&) {
-    return outOfMemory();
+    return interpreter_.StopForLackOfMemory();
   }
 }
 
@@ -64,21 +64,10 @@ Key RunSession::step() {
   try {
     return interpreter_.Step();
   } catch (const std::bad_alloc&) {
-    return outOfMemory();
+    return interpreter_.StopForLackOfMemory();
   }
 }
 
-// Ends the run that memory could not carry on; the statement on display is
-// kept if there is memory for it, else the display is left empty.
-Key RunSession::outOfMemory() {
-  try {
-    interpreter_.Stop();
-  } catch (const std::bad_alloc&) {
-    panel_.SetText(Field::display, "");
-    interpreter_.Stop();
-  }
-  return Key::nomem;
-}
 
 void RunSession::setState(State state) {
   if (state_ == state) return;
@@ -144,7 +133,7 @@ Key RunSession::SingleStep() {
   try {
     key = interpreter_.Single();
   } catch (const std::bad_alloc&) {
-    key = outOfMemory();
+    key = interpreter_.StopForLackOfMemory();
   }
   emit progressed();
   return key;

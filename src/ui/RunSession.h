@@ -106,7 +106,6 @@ class RunSession : public QObject {
 
   Key start(const ProgramFileName& programName);
   Key step();
-  Key outOfMemory();
   void setState(State state);
   void goOn();
   void runBatch();
