@@ -20,19 +20,6 @@
 namespace pz::test {
 namespace {
 
-constexpr const char* kLoop =
-    "' three sides\n"
-    "dim n\n"
-    "pen 1\n"
-    ":top\n"
-    "let n = n + 1, run 400\n"
-    "rot ++90\n"
-    "if n = 3 then :done\n"
-    "goto :top\n"
-    ":done\n"
-    "dim m, let m = n * 2\n"
-    "point ++50 --50\n";
-
 // Presses `key` in `window` as the user does: in the active window, to the
 // widget that has the focus.
 void press(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -111,7 +98,7 @@ std::vector<QString> storeRows(const std::string& store) {
 // During a slow run from F5 every statement's line is highlighted in turn,
 // the text is read-only, and the highlight goes when the run ends.
 TEST(ProgramRun, SlowRunHighlightsEachStatementsLine) {
-  Watched p(kLoop);
+  Watched p(kThreeSides);
   ASSERT_NE(p.watch, nullptr);
   p.SetPace(30);
   std::vector<int> highlighted;
@@ -183,7 +170,7 @@ TEST(ProgramRun, FailureMarksItsLine) {
 // store and the variable list show what pz-run --max-steps k ends with, and
 // the margin's arrow points at the line of the next statement. Esc ends it.
 TEST(ProgramRun, F10StepsAsAHeadlessRunOfAsManySteps) {
-  Watched p(kLoop);
+  Watched p(kThreeSides);
   ASSERT_NE(p.watch, nullptr);
   const MainControls& c = p.w.Controls();
   for (long k = 1; k <= 10; ++k) {
@@ -211,7 +198,7 @@ TEST(ProgramRun, F10StepsAsAHeadlessRunOfAsManySteps) {
 
 // F5 after steps goes on at the chosen pace to the same end as a run.
 TEST(ProgramRun, F5AfterStepsGoesOn) {
-  Watched p(kLoop);
+  Watched p(kThreeSides);
   ASSERT_NE(p.watch, nullptr);
   p.SetPace(30);
   for (int i = 0; i < 3; ++i) p.Press(Qt::Key_F10);
@@ -369,7 +356,7 @@ TEST(ProgramRun, ClosingDuringASlowRunGoesOnAtTheFastestPace) {
 // Closing it while the run is held lets the run go on at the fastest pace:
 // the main window alone cannot move a held run on.
 TEST(ProgramRun, ClosingWhileHeldGoesOn) {
-  Watched p(kLoop);
+  Watched p(kThreeSides);
   ASSERT_NE(p.watch, nullptr);
   p.SetPace(1);
   p.Press(Qt::Key_F10);

@@ -14,21 +14,6 @@
 namespace pz::test {
 namespace {
 
-// Jumps, variables, a failure-free drawing: three sides of a square, a
-// counted loop, and a declaration after the loop.
-constexpr const char* kLoop =
-    "' three sides\n"
-    "dim n\n"
-    "pen 1\n"
-    ":top\n"
-    "let n = n + 1, run 400\n"
-    "rot ++90\n"
-    "if n = 3 then :done\n"
-    "goto :top\n"
-    ":done\n"
-    "dim m, let m = n * 2\n"
-    "point ++50 --50\n";
-
 std::string readFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::ostringstream bytes;
@@ -72,7 +57,7 @@ void expectHeld(TestWindow& w, const std::string& where) {
 // every k up to the end of the run, which then ends as the headless one does.
 TEST(WindowStep, EachStepMatchesAHeadlessRunOfAsManySteps) {
   TestWindow w;
-  QString program = w.Program("loop.txt", kLoop);
+  QString program = w.Program("loop.txt", kThreeSides);
   w.Controls().text5->setText(program);
   long total = headlessSteps(w, program, 1000).json["steps"].toInt();
   ASSERT_EQ(total, 19);
@@ -92,7 +77,7 @@ TEST(WindowStep, EachStepMatchesAHeadlessRunOfAsManySteps) {
 // drawing stays.
 TEST(WindowStep, AStepFromIdleStartsAfresh) {
   TestWindow w;
-  QString program = w.Program("loop.txt", kLoop);
+  QString program = w.Program("loop.txt", kThreeSides);
   w.RunToEnd(program);
   w.Controls().text4->setText("45.00");
   w.Form().StepRun();
@@ -106,7 +91,7 @@ TEST(WindowStep, AStepFromIdleStartsAfresh) {
 // next one begins, past comments and labels.
 TEST(WindowStep, HeldRunKnowsItsLines) {
   TestWindow w;
-  w.Controls().text5->setText(w.Program("loop.txt", kLoop));
+  w.Controls().text5->setText(w.Program("loop.txt", kThreeSides));
   struct Expected {
     std::size_t line, next;
   };
@@ -135,7 +120,7 @@ TEST(WindowStep, HeldRunStopsOrGoesOn) {
   };
   for (const HeldEnd& s : stops) {
     TestWindow w;
-    w.Controls().text5->setText(w.Program("loop.txt", kLoop));
+    w.Controls().text5->setText(w.Program("loop.txt", kThreeSides));
     QSignalSpy ended(&w.Form(), &Form1::runEnded);
     w.Form().StepRun();
     s.act(w);
@@ -147,7 +132,7 @@ TEST(WindowStep, HeldRunStopsOrGoesOn) {
     EXPECT_TRUE(w.Record().messages.empty()) << s.name;
   }
   TestWindow w;
-  QString program = w.Program("loop.txt", kLoop);
+  QString program = w.Program("loop.txt", kThreeSides);
   w.Controls().text5->setText(program);
   for (int i = 0; i < 4; ++i) w.Form().StepRun();
   w.Form().StartRun();
@@ -199,7 +184,7 @@ TEST(WindowPace, SlowPaceShowsEveryStatement) {
                             "goto :top"};
   for (int pace : {30, 20}) {
     TestWindow w;
-    QString program = w.Program("loop.txt", kLoop);
+    QString program = w.Program("loop.txt", kThreeSides);
     w.Controls().text5->setText(program);
     w.Form().Session().SetPace(pace);
     std::vector<QString> shown;

@@ -18,6 +18,22 @@
 
 namespace pz::test {
 
+// Jumps, variables, a failure-free drawing: three sides of a square, a
+// counted loop, and a declaration after the loop; the program the step and
+// watch tests go through.
+inline constexpr const char* kThreeSides =
+    "' three sides\n"
+    "dim n\n"
+    "pen 1\n"
+    ":top\n"
+    "let n = n + 1, run 400\n"
+    "rot ++90\n"
+    "if n = 3 then :done\n"
+    "goto :top\n"
+    ":done\n"
+    "dim m, let m = n * 2\n"
+    "point ++50 --50\n";
+
 // Runs the event loop until `done` holds or `milliseconds` have passed;
 // whether it holds.
 bool WaitFor(const std::function<bool()>& done, int milliseconds = 10000);
