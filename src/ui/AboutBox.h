@@ -14,7 +14,8 @@ inline constexpr int kAboutHeight = 134;
 inline constexpr int kAboutLeft = 153;
 inline constexpr int kAboutTop = 116;
 
-// The program icon in its 16 and 32 pixel forms.
+// The program icon in its 16, 32, 48, 64 and 128 pixel forms, for title bars
+// and switchers at any scale.
 QIcon ProgramIcon();
 
 class AboutBox : public QDialog {

@@ -161,7 +161,6 @@ class ProgramWindow : public QMainWindow {
   void noteModified(bool modified);
   void placeFirstTime();
   void keepGeometry() const;
-  QString displayName() const;
 
   std::string appFolder_;
   ProgramWindowSetup setup_;
