@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -85,10 +87,35 @@ bool tooLarge(std::string_view mantissa, std::string_view exponent) {
   return seenSignificant && magnitude + exp > 0;
 }
 
-// The magnitude of a number's parts, read by the standard library, which
-// rounds correctly; beyond the double range an infinity, below it 0.
-double readGeneral(const NumberParts& parts) {
-  // from_chars takes no "+" and no "D": hand it a normalised copy.
+// A normalised decimal ("123.45e-6": digits, at most one point, an exponent
+// with no "+") read by the standard library, which rounds correctly; false
+// when it lies beyond the double range either way. from_chars where the
+// library has it for doubles; strtod, the C library's reader, where it does
+// not (it reads a subnormal as from_chars does, and reports ERANGE for it
+// too, which does not count here).
+bool readByStrtod(const std::string& text, double& value);
+
+bool readByFromChars(const std::string& text, double& value) {
+#if defined(__cpp_lib_to_chars)
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return ec != std::errc::result_out_of_range;
+#else
+  return readByStrtod(text, value);
+#endif
+}
+
+bool readByStrtod(const std::string& text, double& value) {
+  errno = 0;
+  value = std::strtod(text.c_str(), nullptr);
+  return !(errno == ERANGE && (value == 0 || std::isinf(value)));
+}
+
+using DecimalReader = bool (*)(const std::string&, double&);
+
+// The magnitude of a number's parts, read by `reader`; beyond the double
+// range an infinity, below it 0.
+double readGeneral(const NumberParts& parts, DecimalReader reader = readByFromChars) {
+  // Neither reader is handed a "+" or a "D": they get a normalised copy.
   std::string buffer;
   buffer.reserve(parts.mantissa.size() + parts.exponent.size() + 2);
   buffer.append(parts.mantissa);
@@ -97,8 +124,7 @@ double readGeneral(const NumberParts& parts) {
     buffer.append(parts.exponent[0] == '+' ? parts.exponent.substr(1) : parts.exponent);
   }
   double value = 0;
-  auto [ptr, ec] = std::from_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  if (ec == std::errc::result_out_of_range)
+  if (!reader(buffer, value))
     value = tooLarge(parts.mantissa, parts.exponent) ? std::numeric_limits<double>::infinity() : 0.0;
   return value;
 }
@@ -195,6 +221,14 @@ double PlainNumVal(std::string_view text) {
   if (!n.found) return 0;
   NumberParts parts = partsOf(text, n);
   double value = readGeneral(parts);
+  return parts.negative ? -value : value;
+}
+
+double StrtodNumVal(std::string_view text) {
+  NumberExtent n = scanNumber(text);
+  if (!n.found) return 0;
+  NumberParts parts = partsOf(text, n);
+  double value = readGeneral(parts, readByStrtod);
   return parts.negative ? -value : value;
 }
 

@@ -21,6 +21,11 @@ double NumVal(std::string_view text);
 // standard library's correctly rounding reader.
 double PlainNumVal(std::string_view text);
 
+// PlainNumVal through the C library's strtod: the reader of libraries that
+// have no floating from_chars (NumVal and PlainNumVal use it there). It
+// gives the same value as PlainNumVal for every text.
+double StrtodNumVal(std::string_view text);
+
 // True when the whole text, blanks and tabs around it allowed, is one number
 // in the form NumVal reads. False for the empty text and for names.
 bool IsNumText(std::string_view text);

@@ -1,12 +1,16 @@
 #include "base/Program.h"
 
 #include "base/Bytes.h"
+#include "base/Cp932.h"
+#include "base/WithinMemory.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <fcntl.h>
+#if defined(__GLIBC__)
 #include <iconv.h>
+#endif
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,7 +69,12 @@ bool isValidUtf8(std::string_view s) {
   return true;
 }
 
+// Shift_JIS through glibc's iconv; elsewhere through the project's own
+// tables, which give the same text.
 std::string decodeShiftJis(std::string_view bytes) {
+#if !defined(__GLIBC__)
+  return DecodeCp932(bytes);
+#else
   iconv_t cd = iconv_open("UTF-8", "CP932");
   if (cd == iconv_t(-1)) return std::string(bytes);
   std::string out(bytes.size() * 3 + 16, '\0');
@@ -85,6 +94,7 @@ std::string decodeShiftJis(std::string_view bytes) {
   out.resize(out.size() - outLeft);
   iconv_close(cd);
   return out;
+#endif
 }
 
 }  // namespace
@@ -152,7 +162,7 @@ bool readable(int fd, const volatile std::sig_atomic_t* stop) {
 // does not fit in memory is refused like one that cannot be read.
 std::optional<Program> Program::Read(int fd, std::size_t expected, const volatile std::sig_atomic_t* stop) {
   std::string bytes;
-  try {
+  return WithinMemory([&]() -> std::optional<Program> {
     bytes.reserve(std::min<std::size_t>(expected, kMaxProgramBytes));
     char chunk[65536];
     while (bytes.size() <= kMaxProgramBytes) {
@@ -165,9 +175,7 @@ std::optional<Program> Program::Read(int fd, std::size_t expected, const volatil
     }
     if (bytes.size() > kMaxProgramBytes) return std::nullopt;
     return Program(DecodeProgramText(std::move(bytes)));
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  }
+  }, [] { return std::optional<Program>(); });
 }
 
 JumpTarget Program::Find(std::string_view target) {

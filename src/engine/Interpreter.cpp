@@ -1,5 +1,7 @@
 #include "engine/Interpreter.h"
 
+#include "base/WithinMemory.h"
+
 #include <new>
 
 #include "base/Divide.h"
@@ -127,12 +129,10 @@ void Interpreter::Stop() {
 }
 
 Key Interpreter::StopForLackOfMemory() {
-  try {
-    Stop();
-  } catch (const std::bad_alloc&) {
+  WithinMemory([&] { Stop(); }, [&] {
     panel_.SetText(Field::display, "");
     Stop();
-  }
+  });
   return Key::nomem;
 }
 

@@ -14,6 +14,7 @@
 #include "base/NumberReading.h"
 #include "base/NumberWriting.h"
 #include "base/TwoDecimals.h"
+#include "base/WithinMemory.h"
 #include "vars/StoreFormat.h"
 
 namespace pz {
@@ -43,14 +44,19 @@ Fd openStore(int folder, const std::string& name, int access) {
 // True when `fd` is a regular file with one name, the file the program
 // made, not one that has another name elsewhere; its size in `size`. It
 // asks for no times: once a file's times have been read, the system stamps
-// the next write with a finer time, which makes every change dearer.
+// the next write with a finer time, which makes every change dearer. Where
+// the system has no statx (WASI), fstat tells the same three facts.
 bool ownFile(int fd, off_t& size) {
+#if defined(STATX_TYPE)
   struct statx info {};
   constexpr unsigned kWanted = STATX_TYPE | STATX_NLINK | STATX_SIZE;
   if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, kWanted, &info) != 0) return false;
   if ((info.stx_mask & kWanted) != kWanted || !S_ISREG(info.stx_mode) || info.stx_nlink != 1) return false;
   size = off_t(info.stx_size);
   return true;
+#else
+  return PlainOwnFile(fd, size);
+#endif
 }
 
 bool writeAllAt(int fd, std::string_view bytes, off_t at) {
@@ -65,6 +71,13 @@ bool writeAllAt(int fd, std::string_view bytes, off_t at) {
 }
 
 }  // namespace
+
+bool PlainOwnFile(int fd, off_t& size) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) return false;
+  size = info.st_size;
+  return true;
+}
 
 VariableStore::VariableStore(std::string folder, std::string fileName)
     : folder_(std::move(folder)), fileName_(std::move(fileName)) {
@@ -126,12 +139,10 @@ bool VariableStore::roomFor(std::uint64_t size) {
   if (size > kMaxBytes) return false;
   std::size_t length = buffer_.size();
   while (length <= size) length *= 2;
-  try {
+  return WithinMemory([&] {
     buffer_.resize(std::min<std::size_t>(length, kMaxBytes + 1));
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
+    return true;
+  }, [] { return false; });
 }
 
 // Reads the store and finds the record whose name, never its value, equals
@@ -233,11 +244,7 @@ Key VariableStore::Append(std::string_view name) {
   Fd fd = openStore(folderFd_, fileName_, O_WRONLY | O_APPEND);
   if (!fd.ok() || !ownFile(fd.get(), size) || std::uint64_t(size) > kMaxBytes) return Key::fumei;
   std::string record;
-  try {
-    record = MakeRecord(name);
-  } catch (const std::bad_alloc&) {
-    return Key::fumei;
-  }
+  if (!WithinMemory([&] { record = MakeRecord(name); return true; }, [] { return false; })) return Key::fumei;
   std::string_view rest = record;
   while (!rest.empty()) {
     ssize_t n = ::write(fd.get(), rest.data(), rest.size());

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 #include "base/Key.h"
 #include "vars/StoreFormat.h"
@@ -20,6 +21,11 @@ struct Slot {
   std::size_t position = 0;  // 1-based position of the value's opening quote
   std::string oldText;       // the nine characters there
 };
+
+// The check the store makes before it writes, through fstat: true when `fd`
+// is a regular file with one name, its size in `size`. The store uses it
+// where the system has no statx; elsewhere it is held against statx.
+bool PlainOwnFile(int fd, off_t& size);
 
 class VariableStore {
  public:

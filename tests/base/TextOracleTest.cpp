@@ -2,6 +2,7 @@
 // single-precision values, so every shortcut they take is checked.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -121,6 +122,29 @@ TEST(PlainVersions, FastPathsGiveWhatThePlainVersionsGive) {
     }
     ASSERT_EQ(NumStr(f), PlainNumStr(f, kSingleDigits)) << f;
     ASSERT_EQ(FormatNum(f), PlainFormatNum(f, kSingleDigits)) << f;
+  }
+}
+
+
+// The reader through strtod, for libraries without floating from_chars, gives
+// what from_chars gives: at the edges of the double range (subnormals,
+// underflow to 0, overflow to an infinity), past 17 digits and on random texts.
+TEST(PlainVersions, StrtodReaderGivesWhatFromCharsGives) {
+  const char* texts[] = {"0", "-0", "1e3", "1D-2", "+.5", "1e400", "-1e400", "1e-400", "4.9e-324", "2.4e-324",
+                         "2.5e-324", "2.2250738585072011e-308", "2.2250738585072014e-308", "1e-310",
+                         "1.7976931348623157e308", "1.7976931348623159e308", "1.797693134862315807e308",
+                         "123456789012345678901234567890", "0.1000000000000000055511151231257827",
+                         "9007199254740993", "1e-99999999999", "1e99999999999", "0e99999", "12abc"};
+  for (const char* t : texts) EXPECT_EQ(std::bit_cast<std::uint64_t>(StrtodNumVal(t)),
+                                        std::bit_cast<std::uint64_t>(PlainNumVal(t))) << t;
+  std::mt19937 random(2718);
+  std::uniform_int_distribution<int> digit(0, 9), length(1, 25), exponent(-340, 340);
+  for (int i = 0; i < 100000; ++i) {
+    std::string t;
+    for (int k = length(random); k > 0; --k) t.push_back(char('0' + digit(random)));
+    t.insert(t.begin() + std::uniform_int_distribution<int>(0, int(t.size()))(random), '.');
+    t += "e" + std::to_string(exponent(random));
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(StrtodNumVal(t)), std::bit_cast<std::uint64_t>(PlainNumVal(t))) << t;
   }
 }
 

@@ -2,6 +2,8 @@
 // program: the run stops with "fumei", nothing crashes, nothing is lost.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <sys/mount.h>
@@ -129,6 +131,30 @@ TEST(StoreFaults, AnythingPutInPlaceOfTheStoreDuringARunIsFumei) {
     EXPECT_EQ(b.store.WriteSlot(slot, 7.0), Key::fumei) << c.name;
     EXPECT_EQ(Pz_dim(b.store, "z"), Key::fumei) << c.name;
     EXPECT_EQ(elsewhere.Read("victim.txt"), kVictim) << c.name;
+  }
+}
+
+// The check through fstat, used where the system has no statx, accepts
+// what the store's own check accepts: a regular file with one name, with its
+// size; a hard link, a FIFO and a folder are refused.
+TEST(StoreFaults, TheCheckThroughFstatRefusesWhatStatxRefuses) {
+  test::TempFolder folder, elsewhere;
+  std::string victim = elsewhere.Write("victim.txt", kVictim);
+  std::string own = folder.Write("own.txt", kVictim);
+  int fd = ::open(own.c_str(), O_RDONLY);
+  off_t size = 0;
+  EXPECT_TRUE(PlainOwnFile(fd, size));
+  EXPECT_EQ(size, off_t(std::strlen(kVictim)));
+  ::close(fd);
+  for (const PlantedCase& c : kPlanted) {
+    if (c.what == Planted::symlink) continue;  // the store never opens through one
+    std::string path = folder.Path() + "/planted";
+    plant(c.what, path, victim);
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fd, 0) << c.name;
+    EXPECT_FALSE(PlainOwnFile(fd, size)) << c.name;
+    ::close(fd);
+    fs::remove(path);
   }
 }
 
