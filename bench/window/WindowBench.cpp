@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "cli/Runner.h"
-#include "ui/Form1.h"
+#include "ui/mainwindow/Form1.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/BatchClock.h"
+#include "ui/common/BatchClock.h"
 
 namespace pz::test {
 namespace {

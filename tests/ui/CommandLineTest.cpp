@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "base/Version.h"
-#include "ui/CommandLine.h"
+#include "ui/app/CommandLine.h"
 #include "ui/UiSupport.h"
 
 namespace pz::test {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "ui/EmergencyExit.h"
+#include "ui/app/EmergencyExit.h"
 
 namespace pz::test {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <set>
 
-#include "ui/FailureText.h"
+#include "ui/programwindow/FailureText.h"
 
 namespace pz::test {
 namespace {

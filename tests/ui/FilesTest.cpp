@@ -14,7 +14,7 @@
 
 #include "support/SmallDisk.h"
 #include "turtle/Svg.h"
-#include "ui/FileTransfer.h"
+#include "ui/mainwindow/FileTransfer.h"
 #include "ui/UiSupport.h"
 
 namespace pz::test {

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "ui/FileTransfer.h"
+#include "ui/mainwindow/FileTransfer.h"
 
 namespace pz::test {
 namespace {

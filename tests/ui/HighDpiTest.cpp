@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "turtle/ImageSurface.h"
-#include "ui/ImageView.h"
-#include "ui/LoggedSurface.h"
+#include "ui/common/ImageView.h"
+#include "ui/common/LoggedSurface.h"
 #include "ui/UiSupport.h"
 
 namespace pz::test {

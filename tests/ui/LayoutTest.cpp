@@ -9,8 +9,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "ui/AboutBox.h"
-#include "ui/FitText.h"
+#include "ui/mainwindow/AboutBox.h"
+#include "ui/mainwindow/FitText.h"
 #include "ui/UiSupport.h"
 
 namespace pz::test {

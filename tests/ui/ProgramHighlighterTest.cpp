@@ -6,8 +6,8 @@
 #include <QTextBlock>
 #include <QTextLayout>
 
-#include "ui/ProgramEditor.h"
-#include "ui/ProgramHighlighter.h"
+#include "ui/programwindow/ProgramEditor.h"
+#include "ui/programwindow/ProgramHighlighter.h"
 
 namespace pz::test {
 namespace {

@@ -11,11 +11,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "ui/FailureText.h"
-#include "ui/ProgramWatch.h"
-#include "ui/TurtleOverlay.h"
+#include "ui/programwindow/FailureText.h"
+#include "ui/programwindow/ProgramWatch.h"
+#include "ui/programwindow/TurtleOverlay.h"
 #include "ui/UiSupport.h"
-#include "ui/VariableList.h"
+#include "ui/programwindow/VariableList.h"
 
 namespace pz::test {
 namespace {

@@ -18,7 +18,7 @@
 #include "base/Key.h"
 #include "base/Program.h"
 #include "support/HostilePrograms.h"
-#include "ui/RunSession.h"
+#include "ui/common/RunSession.h"
 #include "ui/UiSupport.h"
 
 namespace pz::test {

@@ -2,7 +2,7 @@
 // whole fractions of a second from the start, never in a burst.
 #include <gtest/gtest.h>
 
-#include "ui/RunPace.h"
+#include "ui/common/RunPace.h"
 
 namespace pz::test {
 namespace {

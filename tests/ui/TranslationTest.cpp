@@ -12,7 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "ui/QtTranslation.h"
+#include "ui/app/QtTranslation.h"
 #include "ui/UiSupport.h"
 
 namespace pz::test {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "turtle/ImageSurface.h"
-#include "ui/ImageView.h"
+#include "ui/common/ImageView.h"
 #include "vars/VariableStore.h"
 
 namespace pz::test {

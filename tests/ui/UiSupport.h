@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "support/TestSupport.h"
-#include "ui/Form1.h"
+#include "ui/mainwindow/Form1.h"
 
 namespace pz::test {
 

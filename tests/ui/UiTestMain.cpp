@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include "ui/QtTranslation.h"
+#include "ui/app/QtTranslation.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "ui/UiSupport.h"
-#include "ui/VariableList.h"
+#include "ui/programwindow/VariableList.h"
 
 namespace pz::test {
 namespace {

@@ -1,0 +1,27 @@
+#include "ui/common/ProgramFileName.h"
+
+#include <QFile>
+#include <QMimeData>
+#include <QUrl>
+
+#include "ui/mainwindow/FileTransfer.h"
+
+namespace pz {
+
+ProgramFileName::ProgramFileName(const QString& shown) : text(shown), bytes(QFile::encodeName(shown)) {}
+
+ProgramFileName ProgramFileName::FromBytes(const QByteArray& bytes) {
+  ProgramFileName name(QFile::decodeName(bytes));
+  name.bytes = bytes;
+  return name;
+}
+
+// The URL's path undecoded keeps each byte as %XX, whatever its encoding;
+// decoding the percent signs alone gives the bytes back.
+std::optional<ProgramFileName> DroppedProgram(const QMimeData* data) {
+  if (!DroppedFile(data)) return std::nullopt;
+  QUrl url = data->urls().first();
+  return ProgramFileName::FromBytes(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
+}
+
+}  // namespace pz

@@ -1,0 +1,35 @@
+// The drawing on its ways out of the program, and a program file on its way in.
+#pragma once
+
+#include <QImage>
+#include <QMimeData>
+#include <QString>
+#include <optional>
+
+#include "ui/common/LoggedSurface.h"
+
+namespace pz {
+
+// Empties the clipboard and puts a copy of `image` on it as a bitmap: the
+// clipboard keeps the picture of the moment, not the changing drawing.
+void CopyToClipboard(const QImage& image);
+
+// Saves the drawing at `path`: as SVG of the logged lines when the name ends
+// in ".svg" (any case), else as PNG of the image at the area's size. The file
+// is written whole and checked, then put in place (an old file stays as it
+// was if anything fails). False when it cannot be written, or when the log is
+// incomplete for SVG.
+bool SaveDrawing(const QString& path, const LoggedSurface& drawing);
+
+// The name to save under for the name chosen in the save dialog: a name
+// ending in ".png" or ".svg" (any case) keeps it, and its format; any other
+// gets the chosen filter's extension (".svg" when `svgChosen`).
+QString SaveNameFor(const QString& chosen, bool svgChosen);
+
+// The message shown when the drawing cannot be saved at `path`.
+QString SaveFailureMessage(const QString& path);
+
+// The local file that a drag brings along, if any.
+std::optional<QString> DroppedFile(const QMimeData* data);
+
+}  // namespace pz

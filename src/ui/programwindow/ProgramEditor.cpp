@@ -1,0 +1,143 @@
+#include "ui/programwindow/ProgramEditor.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+#include <QTextBlockUserData>
+#include <QTextDocument>
+
+namespace pz {
+namespace {
+
+// The end a line had in the file, kept with its block; a block made by the
+// user has none and gets the file's usual end.
+class LineEndData : public QTextBlockUserData {
+ public:
+  explicit LineEndData(LineEnd end) : end(end) {}
+  LineEnd end;
+};
+
+// The margin widget: it only forwards its painting to the editor.
+class Margin : public QWidget {
+ public:
+  explicit Margin(ProgramEditor* editor) : QWidget(editor), editor_(editor) {}
+  QSize sizeHint() const override { return {editor_->MarginWidth(), 0}; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override { editor_->PaintMargin(event); }
+
+ private:
+  ProgramEditor* editor_;
+};
+
+constexpr int kNumberPadding = 6;
+
+}  // namespace
+
+ProgramEditor::ProgramEditor(QWidget* parent) : QPlainTextEdit(parent), margin_(new Margin(this)) {
+  setObjectName("ProgramEditor");
+  setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  setTabChangesFocus(false);
+  connect(this, &QPlainTextEdit::blockCountChanged, this, &ProgramEditor::updateMarginWidth);
+  connect(this, &QPlainTextEdit::updateRequest, this, &ProgramEditor::updateMarginArea);
+  updateMarginWidth();
+}
+
+// setPlainText makes one block per "\n"; each gets its end from `ends`.
+void ProgramEditor::Load(const QString& lines, const std::vector<LineEnd>& ends) {
+  setPlainText(lines);
+  QTextBlock block = document()->firstBlock();
+  for (std::size_t i = 0; i < ends.size() && block.isValid(); ++i, block = block.next())
+    block.setUserData(new LineEndData(ends[i]));
+  document()->setModified(false);
+}
+
+// block.text() keeps every character as typed (toPlainText would turn a
+// no-break space into a blank).
+QString ProgramEditor::TextWithLineEnds(LineEnd usual) const {
+  QString text;
+  for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
+    text += block.text();
+    if (!block.next().isValid()) break;
+    auto* data = static_cast<LineEndData*>(block.userData());
+    text += QString::fromLatin1(LineEndBytes(data ? data->end : usual));
+  }
+  return text;
+}
+
+void ProgramEditor::SetMarks(MarkLayer layer, const QList<QTextEdit::ExtraSelection>& marks) {
+  marks_[std::size_t(layer)] = marks;
+  applyMarks();
+}
+
+void ProgramEditor::applyMarks() {
+  QList<QTextEdit::ExtraSelection> all;
+  for (const auto& layer : marks_) all += layer;
+  setExtraSelections(all);
+}
+
+QTextBlock ProgramEditor::Line(int line) const { return document()->findBlockByNumber(line - 1); }
+
+void ProgramEditor::ShowLine(int line, bool moveCursor) {
+  QTextBlock block = Line(line);
+  if (!block.isValid()) return;
+  QTextCursor cursor(block);
+  if (moveCursor) setTextCursor(cursor);
+  QRect place = cursorRect(cursor);
+  if (viewport()->rect().contains(place)) return;
+  QTextCursor kept = textCursor();
+  setTextCursor(cursor);
+  centerCursor();
+  if (!moveCursor) setTextCursor(kept);
+}
+
+int ProgramEditor::MarkerWidth() const { return fontMetrics().height(); }
+
+void ProgramEditor::SetMarkerPainter(MarkerPainter painter) {
+  markerPainter_ = std::move(painter);
+  UpdateMargin();
+}
+
+void ProgramEditor::UpdateMargin() { margin_->update(); }
+
+int ProgramEditor::MarginWidth() const {
+  int digits = QString::number(std::max(1, blockCount())).size();
+  return MarkerWidth() + fontMetrics().horizontalAdvance(QChar('9')) * std::max(digits, 2) + kNumberPadding;
+}
+
+void ProgramEditor::updateMarginWidth() { setViewportMargins(MarginWidth(), 0, 0, 0); }
+
+void ProgramEditor::updateMarginArea(const QRect& rect, int dy) {
+  if (dy != 0) margin_->scroll(0, dy);
+  else margin_->update(0, rect.y(), margin_->width(), rect.height());
+}
+
+void ProgramEditor::resizeEvent(QResizeEvent* event) {
+  QPlainTextEdit::resizeEvent(event);
+  QRect area = contentsRect();
+  margin_->setGeometry(area.left(), area.top(), MarginWidth(), area.height());
+}
+
+// Numbers right-aligned after the marker column, for the visible lines only.
+void ProgramEditor::PaintMargin(QPaintEvent* event) {
+  QPainter painter(margin_);
+  painter.fillRect(event->rect(), palette().color(QPalette::AlternateBase));
+  painter.setFont(font());
+  QTextBlock block = firstVisibleBlock();
+  int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
+  int numberWidth = margin_->width() - MarkerWidth() - kNumberPadding / 2;
+  while (block.isValid() && top <= event->rect().bottom()) {
+    int height = qRound(blockBoundingRect(block).height());
+    if (block.isVisible() && top + height >= event->rect().top()) {
+      QRect column(0, top, MarkerWidth(), fontMetrics().height());
+      if (markerPainter_) markerPainter_(painter, block, column);
+      painter.setPen(palette().color(QPalette::PlaceholderText));
+      painter.drawText(MarkerWidth(), top, numberWidth, fontMetrics().height(), Qt::AlignRight,
+                       QString::number(block.blockNumber() + 1));
+    }
+    top += height;
+    block = block.next();
+  }
+}
+
+}  // namespace pz

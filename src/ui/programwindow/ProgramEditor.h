@@ -1,0 +1,72 @@
+// The program window's editor: plain text with the line numbers in a margin
+// on its left, room in that margin for a marker, and the line end of every
+// line kept with it so that a save writes the file's own line ends back.
+#pragma once
+
+#include <QList>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <array>
+#include <functional>
+#include <vector>
+
+#include "ui/programwindow/ProgramFile.h"
+
+namespace pz {
+
+// Layers of marks over the text, each set as a whole without touching the
+// others: the line of the statement on display, a failing line, hints.
+enum class MarkLayer { run, failure, hint };
+inline constexpr std::size_t kMarkLayerCount = 3;
+
+class ProgramEditor : public QPlainTextEdit {
+  Q_OBJECT
+
+ public:
+  explicit ProgramEditor(QWidget* parent = nullptr);
+
+  // Replaces the whole text by `lines` (lines joined by "\n") with their
+  // line ends; the document counts as unchanged afterwards.
+  void Load(const QString& lines, const std::vector<LineEnd>& ends);
+  // The text with each line's own end, and `usual` after a line that has
+  // none of its own (a line the user added).
+  QString TextWithLineEnds(LineEnd usual) const;
+
+  // Puts the marks of `layer` in place of its earlier ones; the layers are
+  // drawn in their order, hint over failure over run.
+  void SetMarks(MarkLayer layer, const QList<QTextEdit::ExtraSelection>& marks);
+  // Shows line `line` (from 1) in the middle of the view when it is out of
+  // sight; with `moveCursor`, the cursor goes to its start.
+  void ShowLine(int line, bool moveCursor);
+  // The block of line `line` (from 1), invalid beyond the text.
+  QTextBlock Line(int line) const;
+
+  // Width of the marker column at the margin's left edge, in pixels.
+  int MarkerWidth() const;
+  // Called whenever a visible line's number is painted, with the painter on
+  // the margin and the marker column's rectangle on that line; the marker
+  // (an arrow, a dot) is drawn there. Setting it repaints the margin.
+  using MarkerPainter = std::function<void(QPainter& painter, const QTextBlock& block, const QRect& column)>;
+  void SetMarkerPainter(MarkerPainter painter);
+  // Repaints the margin, after what the marker painter shows has changed.
+  void UpdateMargin();
+
+  // The margin's width for the current number of lines.
+  int MarginWidth() const;
+  void PaintMargin(QPaintEvent* event);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void updateMarginWidth();
+  void updateMarginArea(const QRect& rect, int dy);
+  void applyMarks();
+
+  QWidget* margin_ = nullptr;
+  MarkerPainter markerPainter_;
+  std::array<QList<QTextEdit::ExtraSelection>, kMarkLayerCount> marks_;
+};
+
+}  // namespace pz

@@ -1,0 +1,188 @@
+#include "ui/programwindow/ProgramFile.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/OutputFile.h"
+#include "base/Program.h"
+
+namespace pz {
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+QString reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Reads the whole regular file open at `fd` (at most a run's largest
+// program); false with errno set when it cannot.
+bool readAll(int fd, std::string& bytes) {
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    bytes.append(chunk, std::size_t(n));
+    if (bytes.size() > Program::kMaxProgramBytes) return errno = EFBIG, false;
+  }
+}
+
+// The file's bytes, or the reason they cannot be read; a missing file is
+// told apart by its state.
+LoadedProgram readBytes(const std::string& path) {
+  LoadedProgram loaded;
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return loaded;
+    loaded.state = LoadedProgram::State::unreadable;
+    loaded.problem = reason(errno);
+    return loaded;
+  }
+  struct stat st {};
+  loaded.state = LoadedProgram::State::file;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    loaded.state = LoadedProgram::State::unreadable;
+    loaded.problem = QString::fromUtf8("通常のファイルではありません");
+  } else if (!readAll(fd, loaded.bytes)) {
+    loaded.state = LoadedProgram::State::unreadable;
+    loaded.problem = reason(errno);
+  }
+  ::close(fd);
+  return loaded;
+}
+
+// Decodes as the run does, and notes which encoding that was.
+void decode(LoadedProgram& loaded) {
+  std::string_view bytes = loaded.bytes;
+  bool bom = bytes.substr(0, kBom.size()) == kBom;
+  std::string plain(bom ? bytes.substr(kBom.size()) : bytes);
+  std::string text = DecodeProgramText(plain);
+  loaded.encoding = text != plain ? TextEncoding::shiftJis : bom ? TextEncoding::utf8Bom : TextEncoding::utf8;
+  loaded.text = QString::fromUtf8(text);
+  if (loaded.encoding != TextEncoding::shiftJis) return;
+  std::optional<std::string> back = EncodeProgramText(loaded.text, TextEncoding::shiftJis);
+  loaded.exactInShiftJis = back && *back == loaded.bytes;
+}
+
+// A file too large to edit shows its first kEditableBytes, cut after a line.
+void shortenLargeFile(LoadedProgram& loaded) {
+  if (loaded.bytes.size() <= kEditableBytes) return;
+  loaded.readOnly = loaded.shortened = true;
+  qsizetype cut = std::min<qsizetype>(loaded.text.size(), qsizetype(kEditableBytes));
+  qsizetype lineEnd = loaded.text.lastIndexOf(QChar('\n'), cut - 1);
+  loaded.text.truncate(lineEnd > 0 ? lineEnd : cut);
+}
+
+// The CP932 bytes of UTF-8 text; nothing when a character has no code, or
+// when the bytes would not read back as the same text by the run's rules: a
+// character that CP932 writes as the code of another one (U+301C 〜 comes
+// back as U+FF5E ～), bytes that happen to form valid UTF-8.
+std::optional<std::string> toShiftJis(const QByteArray& utf8) {
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  if (cd == iconv_t(-1)) return std::nullopt;
+  std::string out(std::size_t(utf8.size()) * 2 + 16, '\0');
+  char* in = const_cast<char*>(utf8.constData());
+  std::size_t inLeft = std::size_t(utf8.size()), outLeft = out.size();
+  char* o = out.data();
+  bool ok = iconv(cd, &in, &inLeft, &o, &outLeft) != std::size_t(-1) &&
+            iconv(cd, nullptr, nullptr, &o, &outLeft) != std::size_t(-1);
+  iconv_close(cd);
+  if (!ok) return std::nullopt;
+  out.resize(out.size() - outLeft);
+  if (DecodeProgramText(out) != std::string_view(utf8.constData(), std::size_t(utf8.size()))) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
+const char* LineEndBytes(LineEnd end) {
+  switch (end) {
+    case LineEnd::crlf: return "\r\n";
+    case LineEnd::cr: return "\r";
+    case LineEnd::lf: break;
+  }
+  return "\n";
+}
+
+LoadedProgram LoadProgramFile(const std::string& path) {
+  LoadedProgram loaded = readBytes(path);
+  if (loaded.state != LoadedProgram::State::file) return loaded;
+  decode(loaded);
+  shortenLargeFile(loaded);
+  SplitLines(loaded.text, loaded);
+  return loaded;
+}
+
+// One pass: each line end is noted and replaced by "\n"; a line longer than
+// kEditableLineChars is cut and the file becomes read-only.
+void SplitLines(const QString& text, LoadedProgram& into) {
+  std::array<std::size_t, 3> counts{};
+  QString lines;
+  lines.reserve(text.size());
+  into.ends.clear();
+  qsizetype lineStart = 0;
+  auto endLine = [&](qsizetype at) {
+    if (at - lineStart > kEditableLineChars) {
+      lines += QStringView(text).sliced(lineStart, kEditableLineChars);
+      lines += QChar(0x2026);
+      into.readOnly = into.shortened = true;
+    } else {
+      lines += QStringView(text).sliced(lineStart, at - lineStart);
+    }
+  };
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    QChar c = text.at(i);
+    if (c != '\n' && c != '\r') continue;
+    endLine(i);
+    LineEnd end = c == '\n' ? LineEnd::lf : (i + 1 < text.size() && text.at(i + 1) == '\n') ? LineEnd::crlf : LineEnd::cr;
+    if (end == LineEnd::crlf) ++i;
+    into.ends.push_back(end);
+    ++counts[std::size_t(end)];
+    lines += QChar('\n');
+    lineStart = i + 1;
+  }
+  endLine(text.size());
+  into.text = std::move(lines);
+  std::size_t best = 0;
+  for (std::size_t k = 1; k < counts.size(); ++k)
+    if (counts[k] > counts[best]) best = k;
+  into.usualEnd = LineEnd(best);
+}
+
+std::optional<std::string> EncodeProgramText(const QString& text, TextEncoding encoding) {
+  QByteArray utf8 = text.toUtf8();
+  if (encoding == TextEncoding::shiftJis) return toShiftJis(utf8);
+  std::string out = encoding == TextEncoding::utf8Bom ? std::string(kBom) : std::string();
+  out.append(utf8.constData(), std::size_t(utf8.size()));
+  return out;
+}
+
+// The checks a program file needs beyond those of any output: a program
+// file is a regular file, and one that nobody may write stays as it is.
+std::optional<QString> WriteProgramFile(const std::string& path, const std::string& bytes) {
+  struct stat st {};
+  bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) return QString::fromUtf8("通常のファイルではありません");
+  if (exists && ::access(path.c_str(), W_OK) != 0) return reason(errno);
+  if (exists && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    return QString::fromUtf8("読み取り専用のファイルです");
+  if (int error = WriteOutputFile(path, bytes)) return reason(error);
+  return std::nullopt;
+}
+
+std::string RecoveryCopyPath(const QString& folder, const std::string& path) {
+  std::error_code ec;
+  std::string absolute = std::filesystem::absolute(path, ec).lexically_normal().string();
+  QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(absolute), QCryptographicHash::Sha256);
+  return QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(digest.toHex()) + ".txt")).toStdString();
+}
+
+}  // namespace pz

@@ -1,0 +1,268 @@
+#include "ui/programwindow/ProgramWatch.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QTextBlock>
+#include <charconv>
+#include <string>
+
+#include "engine/Hint.h"
+#include "ui/programwindow/FailureText.h"
+#include "ui/mainwindow/Form1.h"
+#include "ui/programwindow/ProgramWindow.h"
+#include "ui/programwindow/TurtleOverlay.h"
+#include "ui/programwindow/VariableList.h"
+
+namespace pz {
+namespace {
+
+QString utf8(const char* text) { return QString::fromUtf8(text); }
+
+constexpr QRgb kHintUnderline = ProgramWatch::kHintUnderline;
+
+constexpr const char* kPaceKey = "ProgramWindow/pace";
+constexpr const char* kTurtleKey = "ProgramWindow/turtle";
+
+// A band of `colour` across the whole width of line `line` (from 1); none
+// for a line beyond the text.
+QList<QTextEdit::ExtraSelection> lineBand(const ProgramEditor& editor, std::size_t line, QRgb colour) {
+  QTextBlock block = editor.Line(int(line));
+  if (line == 0 || !block.isValid()) return {};
+  QTextEdit::ExtraSelection band;
+  band.cursor = QTextCursor(block);
+  band.format.setBackground(QColor(colour));
+  band.format.setProperty(QTextFormat::FullWidthSelection, true);
+  return {band};
+}
+
+// Wavy underlines under the characters of a hint: the statement is found in
+// its line as the editor holds it (its first place there), and the hint's
+// byte ranges of the statement become characters of that line.
+QList<QTextEdit::ExtraSelection> hintMarks(const ProgramEditor& editor, std::size_t line, const std::string& statement,
+                                           const Hint& hint) {
+  QTextBlock block = editor.Line(int(line));
+  if (line == 0 || !block.isValid() || hint.marks.empty()) return {};
+  qsizetype at = block.text().indexOf(QString::fromStdString(statement));
+  if (at < 0) return {};
+  QList<QTextEdit::ExtraSelection> marks;
+  for (const ByteRange& range : hint.marks) {
+    if (range.begin >= range.end || range.end > statement.size()) continue;
+    qsizetype begin = at + QString::fromUtf8(statement.data(), qsizetype(range.begin)).size();
+    qsizetype end = at + QString::fromUtf8(statement.data(), qsizetype(range.end)).size();
+    QTextEdit::ExtraSelection mark;
+    mark.cursor = QTextCursor(block);
+    mark.cursor.setPosition(block.position() + int(begin));
+    mark.cursor.setPosition(block.position() + int(end), QTextCursor::KeepAnchor);
+    mark.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+    mark.format.setUnderlineColor(QColor(kHintUnderline));
+    marks.push_back(mark);
+  }
+  return marks;
+}
+
+// Scrolls line `line` (from 1) into the middle of the view when it is out
+// of sight; whether it scrolled. It works on the scroll bar's count of lines
+// alone, which the document keeps at hand, and never moves the cursor.
+bool keepInView(ProgramEditor& editor, std::size_t line) {
+  QTextBlock block = editor.Line(int(line));
+  if (line == 0 || !block.isValid()) return false;
+  QScrollBar* bar = editor.verticalScrollBar();
+  int shown = std::max(1, editor.viewport()->height() / std::max(1, editor.fontMetrics().lineSpacing()));
+  int at = block.firstLineNumber(), top = bar->value();
+  if (at >= top && at < top + shown - 1) return false;
+  bar->setValue(at - shown / 2);
+  return true;
+}
+
+// A panel text as the number it shows; false for a text that is none.
+bool numberOf(const std::string& text, float& value) {
+  std::size_t from = text.find_first_not_of(' ');
+  if (from == std::string::npos) return false;
+  auto [end, error] = std::from_chars(text.data() + from, text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+// An arrow pointing right, filling the marker column on its line.
+void paintArrow(QPainter& painter, const QRect& column) {
+  QRectF r = QRectF(column).adjusted(1, 2, -1, -2);
+  double mid = r.center().y(), half = std::min(r.height(), r.width()) / 2;
+  QPolygonF arrow({QPointF(r.left(), mid - half), QPointF(r.left() + half * 1.6, mid), QPointF(r.left(), mid + half)});
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(30, 110, 220));
+  painter.drawPolygon(arrow);
+  painter.restore();
+}
+
+}  // namespace
+
+ProgramWatch::ProgramWatch(ProgramWindow& window, Form1& form)
+    : QObject(&window), window_(window), form_(form), session_(form.Session()) {
+  buildControls();
+  overlay_ = new TurtleOverlay(*form.Controls().picture1);
+  restoreSettings();
+  window.Editor().SetMarkerPainter([this](QPainter& painter, const QTextBlock& block, const QRect& column) {
+    if (arrowLine_ != 0 && std::size_t(block.blockNumber()) + 1 == arrowLine_) paintArrow(painter, column);
+  });
+  connect(&window, &ProgramWindow::opened, this, &ProgramWatch::opened);
+  connect(&window, &ProgramWindow::closed, this, &ProgramWatch::closed);
+  connect(&window, &ProgramWindow::stepRequested, &form, &Form1::StepRun);
+  connect(&window, &ProgramWindow::stopRequested, &form, &Form1::StopRun);
+  connect(&session_, &RunSession::stateChanged, this, &ProgramWatch::stateChanged);
+  connect(&session_, &RunSession::progressed, this, &ProgramWatch::showProgress);
+  connect(&form, &Form1::runEnded, this, &ProgramWatch::runEnded);
+  for (QLineEdit* field : {form.Controls().text2, form.Controls().text3, form.Controls().text4})
+    connect(field, &QLineEdit::textEdited, this, &ProgramWatch::placeTurtle);
+}
+
+// The pace and the turtle's check box in the window's row of controls, the
+// variable list beside the text. Alt+S reaches the pace and Alt+T the check
+// box, whose captions stay as they read.
+void ProgramWatch::buildControls() {
+  auto* label = new QLabel(utf8("速さ"));
+  pace_ = new QComboBox;
+  pace_->setObjectName("paceBox");
+  pace_->setToolTip(utf8("1 秒に実行する文の数（Alt+S）"));
+  for (int pace : kPaces) pace_->addItem(pace == 0 ? utf8("最速") : utf8("%1 文/秒").arg(pace), pace);
+  label->setBuddy(pace_);
+  turtle_ = new QCheckBox(utf8("タートルを表示"));
+  turtle_->setObjectName("turtleBox");
+  turtle_->setToolTip(utf8("描画エリアにタートルを表示します（Alt+T）"));
+  QHBoxLayout& row = window_.ControlRow();
+  row.addWidget(label);
+  row.addWidget(pace_);
+  row.addSpacing(12);
+  row.addWidget(turtle_);
+  row.addStretch(1);
+  connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_S), &window_), &QShortcut::activated, pace_,
+          [this] { pace_->setFocus(Qt::ShortcutFocusReason); });
+  connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_T), &window_), &QShortcut::activated, turtle_,
+          &QCheckBox::toggle);
+  variables_ = new VariableList;
+  window_.SideArea().addWidget(variables_);
+  window_.ShowSideArea(true);
+}
+
+// The pace and the turtle as the user last left them (最速 and hidden the
+// first time); they take effect while the window is open.
+void ProgramWatch::restoreSettings() {
+  auto settings = window_.Settings();
+  int index = pace_->findData(settings->value(kPaceKey, 0).toInt());
+  pace_->setCurrentIndex(index < 0 ? 0 : index);
+  turtle_->setChecked(settings->value(kTurtleKey, false).toBool());
+  connect(pace_, &QComboBox::currentIndexChanged, this, &ProgramWatch::paceChosen);
+  connect(turtle_, &QCheckBox::toggled, this, &ProgramWatch::turtleChosen);
+}
+
+void ProgramWatch::keepSettings() const {
+  auto settings = window_.Settings();
+  settings->setValue(kPaceKey, chosenPace());
+  settings->setValue(kTurtleKey, turtle_->isChecked());
+}
+
+int ProgramWatch::chosenPace() const { return pace_->currentData().toInt(); }
+
+void ProgramWatch::opened() {
+  session_.SetPace(chosenPace());
+  turtleChosen();
+  stateChanged();
+  showProgress();
+}
+
+// Closed, the window leaves the run as it is without it: the fastest pace,
+// no turtle, and a held run goes on, since nothing but the program window
+// can move it on.
+void ProgramWatch::closed() {
+  session_.SetPace(0);
+  overlay_->hide();
+  session_.Resume();
+}
+
+void ProgramWatch::paceChosen() {
+  keepSettings();
+  if (window_.isVisible()) session_.SetPace(chosenPace());
+}
+
+void ProgramWatch::turtleChosen() {
+  keepSettings();
+  bool shown = window_.isVisible() && turtle_->isChecked();
+  if (shown) placeTurtle();
+  overlay_->setVisible(shown);
+}
+
+// A run that starts clears the last failure's marks; while it goes on, held
+// or not, the text is read-only.
+void ProgramWatch::stateChanged() {
+  bool running = session_.Running();
+  if (running != window_.Running() && running) {
+    sinceScrolled_.start();
+    window_.Editor().SetMarks(MarkLayer::failure, {});
+    window_.Editor().SetMarks(MarkLayer::hint, {});
+    window_.SetStatus({});
+  }
+  window_.SetRunning(running);
+  if (!running) showArrow(0);
+}
+
+// At the fields' pace: the line of the statement on display, the arrow of a
+// held run, the variables and the turtle.
+void ProgramWatch::showProgress() {
+  if (!window_.isVisible()) return;
+  if (session_.Running()) showRunLine();
+  showArrow(session_.NextLine());
+  variables_->Refresh(session_.StorePath());
+  if (overlay_->isVisible()) placeTurtle();
+}
+
+void ProgramWatch::showRunLine() {
+  std::size_t line = session_.Line();
+  if (line == shownLine_) return;
+  shownLine_ = line;
+  ProgramEditor& editor = window_.Editor();
+  editor.SetMarks(MarkLayer::run, lineBand(editor, line, kRunBand));
+  bool fast = session_.Pace() == 0 && !session_.Paused();
+  if (fast && sinceScrolled_.elapsed() < kFastScrollMilliseconds) return;
+  if (keepInView(editor, line)) sinceScrolled_.start();
+}
+
+void ProgramWatch::showArrow(std::size_t line) {
+  if (line == arrowLine_) return;
+  arrowLine_ = line;
+  keepInView(window_.Editor(), line);
+  window_.Editor().UpdateMargin();
+}
+
+void ProgramWatch::placeTurtle() {
+  const Panel& panel = session_.Panel();
+  float x = 0, y = 0, r = 0;
+  if (!numberOf(panel.Text(Field::x), x) || !numberOf(panel.Text(Field::y), y) || !numberOf(panel.Text(Field::r), r))
+    return;
+  overlay_->Place(x, y, r);
+}
+
+// The end of a run: the highlight goes; a failure marks its line, says what
+// failed in the status line and puts the cursor there.
+void ProgramWatch::runEnded(Key key) {
+  shownLine_ = 0;
+  window_.Editor().SetMarks(MarkLayer::run, {});
+  showArrow(0);
+  if (IsFailure(key)) markFailure(key);
+}
+
+void ProgramWatch::markFailure(Key key) {
+  std::size_t line = key == Key::nofile ? 0 : session_.Line();
+  ProgramEditor& editor = window_.Editor();
+  editor.SetMarks(MarkLayer::failure, lineBand(editor, line, kFailureBand));
+  Hint hint = session_.SlipHint(key);
+  QString status = FailureStatus(key, line);
+  if (!hint.Empty()) status += utf8("　") + QString::fromStdString(hint.text);
+  window_.SetStatus(status);
+  editor.SetMarks(MarkLayer::hint, hintMarks(editor, line, session_.Panel().Text(Field::display), hint));
+  if (line != 0) editor.ShowLine(int(line), true);
+}
+
+}  // namespace pz
