@@ -68,11 +68,12 @@ std::vector<int> bandLines(const ProgramEditor& editor, QRgb colour) {
   return lines;
 }
 
+// The variables shown, each as "name=slot" with the slot as the row tells it.
 std::vector<QString> variableRows(VariableList& list) {
   std::vector<QString> rows;
   const QAbstractItemModel* model = list.Table().model();
   for (int r = 0; r < model->rowCount(); ++r)
-    rows.push_back(model->index(r, 0).data().toString() + "=" + model->index(r, 1).data().toString());
+    rows.push_back(model->index(r, 0).data().toString() + "=" + model->index(r, 1).data(Qt::ToolTipRole).toString());
   return rows;
 }
 

@@ -29,19 +29,30 @@ std::string record(const std::string& name, const std::string& value) {
   return "\"" + name + "\",\"" + value + "\"\r\n";
 }
 
+// The slots' texts, row by row.
+std::vector<QString> slotsOf(const VariableList& list) {
+  std::vector<QString> stored;
+  const QAbstractItemModel* model = list.Table().model();
+  for (int r = 0; r < model->rowCount(); ++r) stored.push_back(model->index(r, 1).data(Qt::ToolTipRole).toString());
+  return stored;
+}
+
 // After a run's declarations and changes the list shows each variable once,
-// in the order of declaration, with its value as stored.
+// in the order of declaration, with its value written as the fields write
+// a number and the slot as stored in the row's tooltip.
 TEST(VariableList, ShowsTheStoreAfterDimsAndLets) {
   TestWindow w;
   VariableList list;
   w.RunToEnd(w.Program("p.txt", "dim a\ndim 長さ, dim b\nlet a = 250\nlet b = a * 2, let 長さ = --0.5\n"));
   list.Refresh(w.Form().Session().StorePath());
-  std::vector<QString> expected{"a=   250.00", QString::fromUtf8("長さ=    -0.50"), "b=   500.00"};
+  std::vector<QString> expected{"a=250.00", QString::fromUtf8("長さ=-0.50"), "b=500.00"};
   EXPECT_EQ(rowsOf(list), expected);
+  EXPECT_EQ(slotsOf(list), (std::vector<QString>{"   250.00", "    -0.50", "   500.00"}));
+  EXPECT_EQ(list.Table().model()->index(1, 0).data(Qt::ToolTipRole).toString(), "    -0.50");
   EXPECT_FALSE(list.Note().isVisibleTo(&list));
   w.RunToEnd(w.Program("q.txt", "dim z\n"));
   list.Refresh(w.Form().Session().StorePath());
-  EXPECT_TRUE(WaitFor([&] { return rowsOf(list) == std::vector<QString>{"z=000000.00"}; }));
+  EXPECT_TRUE(WaitFor([&] { return rowsOf(list) == std::vector<QString>{"z=0.00"}; }));
 }
 
 // A change of one value leaves the file's size as it was; it is read all the
@@ -50,11 +61,15 @@ TEST(VariableList, ReadsAChangeOfTheSameSize) {
   TempFolder folder;
   std::string path = folder.Path() + "/PzTemp.txt";
   VariableList list;
-  for (const char* value : {"000000.00", "     1.00", "     2.00", "     3.00"}) {
-    writeStore(path, record("n", value));
+  const std::pair<const char*, const char*> values[] = {
+      {"000000.00", "0.00"}, {"   -15.50", "-15.50"}, {"     2.00", "2.00"}, {"999999.99", "1000000.00"},
+      {"-00000.01", "-0.01"}, {"  1E+39  ", "  1E+39  "}};
+  for (auto [slot, shown] : values) {
+    writeStore(path, record("n", slot));
     QTest::qWait(VariableList::kReadingMilliseconds + 2);
     list.Refresh(path);
-    EXPECT_EQ(rowsOf(list), std::vector<QString>{QString("n=") + value});
+    EXPECT_EQ(rowsOf(list), std::vector<QString>{QString("n=") + shown}) << slot;
+    EXPECT_EQ(slotsOf(list), std::vector<QString>{slot});
   }
 }
 
@@ -79,7 +94,7 @@ TEST(VariableList, ReadsOnlyWhatChangedAndAtMostSixtyTimesASecond) {
     list.Refresh(path);
   }
   EXPECT_LE(list.Readings(), readings + 2);
-  EXPECT_TRUE(WaitFor([&] { return rowsOf(list) == std::vector<QString>{"n=     9.00"}; }));
+  EXPECT_TRUE(WaitFor([&] { return rowsOf(list) == std::vector<QString>{"n=9.00"}; }));
 }
 
 // Beyond the shown records a note says that there are more; a store that is
@@ -105,7 +120,7 @@ TEST(VariableList, ShowsTheFirstRecordsOfALargeOrBadStore) {
   const Bad cases[] = {
       {"missing", [&] { std::filesystem::remove(path); }, {}},
       {"link", [&] { writeStore(other, record("x", "000000.00")); std::filesystem::create_symlink(other, path); }, {}},
-      {"malformed tail", [&] { std::filesystem::remove(path); writeStore(path, record("a", "000001.00") + "junk\r\n" + record("b", "000000.00")); }, {"a=000001.00"}},
+      {"malformed tail", [&] { std::filesystem::remove(path); writeStore(path, record("a", "000001.00") + "junk\r\n" + record("b", "000000.00")); }, {"a=1.00"}},
       {"long name", [&] { writeStore(path, record(std::string(400'000, 'k'), "000000.00") + record("c", "000000.00")); }, {}},
   };
   for (const Bad& c : cases) {

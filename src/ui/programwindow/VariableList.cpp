@@ -9,17 +9,21 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/NumberReading.h"
+#include "base/NumberWriting.h"
 #include "vars/StoreFormat.h"
 
 namespace pz {
 
-// The shown records as texts, two columns: name and value.
+// The shown records as texts, two columns: name and value. The value reads
+// as the language writes a number ("#0.00", as the fields show it); the
+// row's tooltip holds the slot as the store holds it.
 class VariableModel : public QAbstractTableModel {
  public:
   using QAbstractTableModel::QAbstractTableModel;
 
   struct Row {
-    QString name, value;
+    QString name, value, slot;
     bool operator==(const Row&) const = default;
   };
 
@@ -27,8 +31,11 @@ class VariableModel : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 2; }
 
   QVariant data(const QModelIndex& index, int role) const override {
-    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    if (!index.isValid()) return {};
     const Row& row = rows_[std::size_t(index.row())];
+    if (role == Qt::ToolTipRole) return row.slot;
+    if (role == Qt::TextAlignmentRole && index.column() == 1) return QVariant(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole) return {};
     return index.column() == 0 ? row.name : row.value;
   }
 
@@ -73,6 +80,15 @@ class VariableModel : public QAbstractTableModel {
 
 namespace {
 
+// A slot's value as the fields write a number: the slot's text read as a
+// run reads it, then "#0.00"; a slot that reads as no single is shown as
+// it stands.
+QString shownValue(std::string_view slot) {
+  float value = 0;
+  if (!ToSingle(NumVal(slot), value)) return QString::fromUtf8(slot.data(), qsizetype(slot.size()));
+  return QString::fromStdString(FormatNum(value));
+}
+
 // What a reading of the store gives: its first records, and whether there
 // are more after them.
 struct StoreReading {
@@ -112,7 +128,8 @@ StoreReading readRecords(const std::string& path, int count) {
     std::size_t pos = 0;
     StoreRecord record;
     while (int(reading.rows.size()) < count && ParseRecord(bytes, pos, record))
-      reading.rows.push_back({QString::fromUtf8(record.name), QString::fromUtf8(record.value)});
+      reading.rows.push_back({QString::fromUtf8(record.name), shownValue(record.value),
+                              QString::fromUtf8(record.value)});
     // Only a piece that ended inside a record is read again, larger; a
     // record that is no record ends the list where it stands.
     bool cut = bytes.size() == limit && bytes.find("\r\n", pos) == std::string::npos;
@@ -145,8 +162,9 @@ VariableList::VariableList(QWidget* parent)
   table_->setModel(model_);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  // Values keep their blanks in front, so the list is set in the fixed font,
-  // one line to a record, the names as wide as the widest one in view.
+  // The list is set in the fixed font, values to the right so that their
+  // points line up, one line to a record, the names as wide as the widest
+  // one in view.
   table_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   table_->verticalHeader()->hide();
   table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);

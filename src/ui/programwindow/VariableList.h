@@ -1,6 +1,7 @@
-// The variables of a run as the store file holds them: name and value as
-// stored, read from the file itself whenever it has changed and the list is
-// refreshed. The list keeps only what it shows.
+// The variables of a run as the store file holds them: each name, and its
+// value as the fields write a number ("#0.00") with the slot as stored in
+// the row's tooltip; read from the file itself whenever it has changed and
+// the list is refreshed. The list keeps only what it shows.
 #pragma once
 
 #include <QElapsedTimer>
