@@ -49,6 +49,8 @@ const Placed kControls[] = {
     {"Label1", {80, 320, 361, 17}, "座標範囲　（ｘ，ｙ）＝左上（－３０００，１５００）－右下（３０００，－１５００）", ""},
 };
 
+int defaultPixels() { return QFontInfo(QApplication::font()).pixelSize(); }
+
 QString textOf(QWidget* w) {
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
   if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
@@ -107,8 +109,6 @@ TEST(MainWindow, LabelTextsFitTheirPlaces) {
         << label->objectName().toStdString();
 }
 
-int defaultPixels() { return QFontInfo(QApplication::font()).pixelSize(); }
-
 // Every label but Label1 reads at the default size, reaching into the empty
 // space beside it where its place is too narrow; Label1's text is wider than
 // the window at that size and is set smaller. No label covers a control or
@@ -131,6 +131,45 @@ TEST(MainWindow, LabelsKeepTheDefaultSizeWhereTheSpaceBesideThemAllows) {
           << name << " covers " << other->objectName().toStdString();
     }
   }
+}
+
+// Whatever the desktop's font, every button keeps its place and its
+// caption (both of the run button's) fits inside its frame, across and
+// down, in the desktop's family; a caption is set smaller only where the
+// next size would not fit.
+TEST(MainWindow, ButtonCaptionsFitTheirFramesAtAnyDesktopFont) {
+  QFont kept = QApplication::font();
+  auto pixels = [](const char* family, int size) {
+    QFont font(QString::fromUtf8(family));
+    font.setPixelSize(size);
+    return font;
+  };
+  for (const QFont& desktop : {kept, pixels("Noto Sans CJK JP", 16), pixels("Noto Sans CJK JP", 20)}) {
+    QApplication::setFont(desktop);
+    TestWindow w;
+    std::string what = desktop.family().toStdString() + " " + std::to_string(QFontInfo(desktop).pixelSize());
+    for (const Placed& c : kControls) {
+      auto* button = w.Form().findChild<QPushButton*>(c.name);
+      if (!button) continue;
+      EXPECT_EQ(button->geometry(), c.place) << c.name;
+      QStringList captions{button->text()};
+      if (button == w.Controls().command2) captions << QString::fromUtf8(kStopCaption);
+      QRect room = CaptionRoom(*button);
+      QFont larger = button->font();
+      larger.setPixelSize(QFontInfo(button->font()).pixelSize() + 1);
+      bool largerFits = QFontMetrics(larger).height() <= room.height();
+      for (const QString& caption : captions) {
+        QFontMetrics metrics(button->font());
+        EXPECT_LE(metrics.horizontalAdvance(ShownCaption(caption)), room.width()) << what << " " << c.name;
+        EXPECT_LE(metrics.height(), room.height()) << what << " " << c.name;
+        largerFits = largerFits && QFontMetrics(larger).horizontalAdvance(ShownCaption(caption)) <= room.width();
+      }
+      EXPECT_EQ(button->font().family(), desktop.family()) << what << " " << c.name;
+      if (QFontInfo(button->font()).pixelSize() < QFontInfo(desktop).pixelSize())
+        EXPECT_FALSE(largerFits) << what << " " << c.name << " is smaller than it need be";
+    }
+  }
+  QApplication::setFont(kept);
 }
 
 // A label beside `sibling`'s place, in a parent whose layout ends at 300.

@@ -2,6 +2,8 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <algorithm>
 
 namespace pz {
@@ -13,6 +15,38 @@ void FitFont(QWidget& widget, const QString& text, int room) {
     font.setPixelSize(--pixels);
   }
   if (font != widget.font()) widget.setFont(font);
+}
+
+QString ShownCaption(const QString& caption) {
+  QString shown;
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+    shown += caption[i];
+  }
+  return shown;
+}
+
+QRect CaptionRoom(const QPushButton& button) {
+  QStyleOptionButton option;
+  option.initFrom(&button);
+  if (button.isDefault()) option.features |= QStyleOptionButton::DefaultButton;
+  if (button.autoDefault()) option.features |= QStyleOptionButton::AutoDefaultButton;
+  return button.style()->subElementRect(QStyle::SE_PushButtonContents, &option, &button);
+}
+
+void FitButton(QPushButton& button, const QStringList& captions) {
+  QRect room = CaptionRoom(button);
+  QFont font = button.font();
+  int pixels = QFontInfo(font).pixelSize();
+  auto fits = [&] {
+    QFontMetrics metrics(font);
+    if (metrics.height() > room.height()) return false;
+    return std::all_of(captions.begin(), captions.end(), [&](const QString& caption) {
+      return metrics.horizontalAdvance(ShownCaption(caption)) <= room.width();
+    });
+  };
+  while (pixels > kSmallestFontPixels && !fits()) font.setPixelSize(--pixels);
+  if (font != button.font()) button.setFont(font);
 }
 
 // Only siblings that share a row with the widget and begin to its right

@@ -1,7 +1,9 @@
 // Texts that fit the fixed places of the window's controls.
 #pragma once
 
+#include <QPushButton>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace pz {
@@ -14,6 +16,18 @@ inline constexpr int kSmallestFontPixels = 8;
 // places are fixed, and the default font may be wider than the one they were
 // designed for.
 void FitFont(QWidget& widget, const QString& text, int room);
+
+// Shrinks a button's font, keeping its family, until every one of
+// `captions` (as the button shows it: "&" marks the access key) fits inside
+// the button's frame, across and down; captions that fit keep the default
+// font. A button has its fixed place and cannot reach beside it as a label
+// can.
+void FitButton(QPushButton& button, const QStringList& captions);
+// A caption as the button shows it ("&&" is one "&", another "&" marks the
+// access key and is not shown), and the room inside the button's frame
+// where the style sets it.
+QString ShownCaption(const QString& caption);
+QRect CaptionRoom(const QPushButton& button);
 
 // The width `widget` may take from its left edge without covering another
 // control: up to the nearest sibling that begins to its right on any of its

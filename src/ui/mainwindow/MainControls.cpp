@@ -49,6 +49,7 @@ QPushButton* makeButton(QWidget& window, const ButtonLayout& control) {
   button->setGeometry(control.place);
   button->setToolTip(QString::fromUtf8(control.tooltip));
   button->setAutoDefault(false);
+  FitButton(*button, {button->text()});
   return button;
 }
 
@@ -109,6 +110,7 @@ void makePopup(QWidget& window, MainControls& c) {
 void makeButtons(QWidget& window, MainControls& c) {
   c.command1 = makeButton(window, {"Command1", "開く(&O)", Twips(120, 3240, 855, 375), "ファイルを開く"});
   c.command2 = makeButton(window, {"Command2", kRunCaption, Twips(1080, 3240, 855, 375), "描画プログラムを実行"});
+  FitButton(*c.command2, {QString::fromUtf8(kRunCaption), QString::fromUtf8(kStopCaption)});
   c.command3 = makeButton(window, {"Command3", "クリア(&C)", Twips(2040, 3240, 855, 375), "描画エリアを初期化"});
   c.command4 = makeButton(window, {"Command4", "単実行", Twips(5760, 3240, 855, 375), "命令１つを実行"});
   c.command7 = makeButton(window, {"Command7", "情報", Twips(120, 3720, 855, 375), "バージョン情報"});
