@@ -8,6 +8,7 @@
 #include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "base/Bytes.h"
@@ -41,21 +42,25 @@ Fd openStore(int folder, const std::string& name, int access) {
   return Fd(::openat(folder, name.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
 }
 
-// True when `fd` is a regular file with one name, the file the program
-// made, not one that has another name elsewhere; its size in `size`. It
-// asks for no times: once a file's times have been read, the system stamps
-// the next write with a finer time, which makes every change dearer. Where
-// the system has no statx (WASI), fstat tells the same three facts.
-bool ownFile(int fd, off_t& size) {
+// True when `fd` is a regular file with one name and, unless `own` is null,
+// the identity `own`: the file the program made, not one renamed or linked
+// in its place; its size in `size`. It asks for no times: once a file's
+// times have been read, the system stamps the next write with a finer time,
+// which makes every change dearer. Where the system has no statx (WASI),
+// fstat tells the same facts.
+bool ownFile(int fd, const FileIdentity* own, off_t& size) {
 #if defined(STATX_TYPE)
   struct statx info {};
-  constexpr unsigned kWanted = STATX_TYPE | STATX_NLINK | STATX_SIZE;
+  constexpr unsigned kWanted = STATX_TYPE | STATX_NLINK | STATX_SIZE | STATX_INO;
   if (::statx(fd, "", AT_EMPTY_PATH | AT_STATX_DONT_SYNC, kWanted, &info) != 0) return false;
   if ((info.stx_mask & kWanted) != kWanted || !S_ISREG(info.stx_mode) || info.stx_nlink != 1) return false;
+  if (own != nullptr &&
+      (!own->known || info.stx_ino != own->inode || makedev(info.stx_dev_major, info.stx_dev_minor) != own->device))
+    return false;
   size = off_t(info.stx_size);
   return true;
 #else
-  return PlainOwnFile(fd, size);
+  return PlainOwnFile(fd, own, size);
 #endif
 }
 
@@ -72,9 +77,19 @@ bool writeAllAt(int fd, std::string_view bytes, off_t at) {
 
 }  // namespace
 
-bool PlainOwnFile(int fd, off_t& size) {
+FileIdentity IdentityOf(const struct stat& info) {
+  return {true, std::uint64_t(info.st_dev), std::uint64_t(info.st_ino)};
+}
+
+bool IsOwn(const struct stat& info, const FileIdentity& own) {
+  return own.known && std::uint64_t(info.st_dev) == own.device && std::uint64_t(info.st_ino) == own.inode &&
+         S_ISREG(info.st_mode);
+}
+
+bool PlainOwnFile(int fd, const FileIdentity* own, off_t& size) {
   struct stat info {};
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) return false;
+  if (own != nullptr && !IsOwn(info, *own)) return false;
   size = info.st_size;
   return true;
 }
@@ -93,20 +108,31 @@ std::string VariableStore::Path() const { return folder_ + "/" + fileName_; }
 
 // A store left under the name (a regular file with that one name) is
 // unlinked, never opened, so whatever it pointed at stays as it is; then a
-// new file is made that cannot be anything but the program's own.
+// new file is made that cannot be anything but the program's own, and its
+// identity is remembered. Once this store has made a file, only that file
+// counts as a store left there: another one put in its place stays.
 bool VariableStore::Create() {
   struct stat info {};
   if (::fstatat(folderFd_, fileName_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
     if (!S_ISREG(info.st_mode) || info.st_nlink != 1) return false;
+    if (own_.known && !IsOwn(info, own_)) return false;
     if (::unlinkat(folderFd_, fileName_.c_str(), 0) != 0 && errno != ENOENT) return false;
   } else if (errno != ENOENT) {
     return false;
   }
   Fd fd(::openat(folderFd_, fileName_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-  return fd.ok();
+  if (!fd.ok() || ::fstat(fd.get(), &info) != 0) return false;
+  own_ = IdentityOf(info);
+  return true;
 }
 
-void VariableStore::Remove() { ::unlinkat(folderFd_, fileName_.c_str(), 0); }
+// The name is removed only while it names the file this store made: a file
+// renamed or linked in its place is someone else's and stays.
+void VariableStore::Remove() {
+  struct stat info {};
+  if (::fstatat(folderFd_, fileName_.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && IsOwn(info, own_))
+    ::unlinkat(folderFd_, fileName_.c_str(), 0);
+}
 
 // Reads the whole store with one read in the common case; the buffer keeps
 // its size from one operation to the next and grows when the store does.
@@ -124,7 +150,7 @@ bool VariableStore::readAll() {
     used += std::size_t(n);
     if (n == 0 || used < buffer_.size()) break;  // a short read of a regular file: its end
     off_t size = 0;
-    if (!ownFile(fd.get(), size) || !roomFor(std::max<std::uint64_t>(std::uint64_t(size), used))) return false;
+    if (!ownFile(fd.get(), nullptr, size) || !roomFor(std::max<std::uint64_t>(std::uint64_t(size), used))) return false;
   }
   used_ = used;
   bytesRead_ += used;
@@ -216,7 +242,7 @@ Key VariableStore::WriteSlot(const Slot& slot, double number) {
   std::string_view bytes(item, width + 4);
   off_t size = 0;
   Fd fd = openStore(folderFd_, fileName_, O_WRONLY);
-  if (!fd.ok() || !ownFile(fd.get(), size) || std::uint64_t(size) > kMaxBytes) return Key::fumei;
+  if (!fd.ok() || !ownFile(fd.get(), &own_, size) || std::uint64_t(size) > kMaxBytes) return Key::fumei;
   if (slot.position - 1 + bytes.size() > std::uint64_t(size)) return Key::fumei;  // not where the slot was found
   if (!writeAllAt(fd.get(), bytes, off_t(slot.position - 1))) return Key::fumei;
   float value = 0;
@@ -242,7 +268,7 @@ Key VariableStore::Contains(std::string_view text) {
 Key VariableStore::Append(std::string_view name) {
   off_t size = 0;
   Fd fd = openStore(folderFd_, fileName_, O_WRONLY | O_APPEND);
-  if (!fd.ok() || !ownFile(fd.get(), size) || std::uint64_t(size) > kMaxBytes) return Key::fumei;
+  if (!fd.ok() || !ownFile(fd.get(), &own_, size) || std::uint64_t(size) > kMaxBytes) return Key::fumei;
   std::string record;
   if (!WithinMemory([&] { record = MakeRecord(name); return true; }, [] { return false; })) return Key::fumei;
   std::string_view rest = record;

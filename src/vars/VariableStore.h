@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include "base/Key.h"
@@ -22,10 +23,23 @@ struct Slot {
   std::string oldText;       // the nine characters there
 };
 
+// The file a store made: its device and inode.
+struct FileIdentity {
+  bool known = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+
+// The identity of the file `info` describes.
+FileIdentity IdentityOf(const struct stat& info);
+// True when `info` describes the regular file `own`.
+bool IsOwn(const struct stat& info, const FileIdentity& own);
+
 // The check the store makes before it writes, through fstat: true when `fd`
-// is a regular file with one name, its size in `size`. The store uses it
-// where the system has no statx; elsewhere it is held against statx.
-bool PlainOwnFile(int fd, off_t& size);
+// is a regular file with one name and, unless `own` is null, the file `own`;
+// its size in `size`. The store uses it where the system has no statx;
+// elsewhere it is held against statx.
+bool PlainOwnFile(int fd, const FileIdentity* own, off_t& size);
 
 class VariableStore {
  public:
@@ -43,15 +57,16 @@ class VariableStore {
   const std::string& Folder() const { return folder_; }
   std::string Path() const;
 
-  // Creates the store empty as the program's own file: a store left under
-  // the name is unlinked first. False on failure, and when anything but such
-  // a store has the name (a link, a FIFO, a folder, a file that has other
-  // names), which is then left as it is.
+  // Creates the store empty as the program's own file, remembering its
+  // device and inode: a store left under the name is unlinked first. False
+  // on failure, and when anything but such a store has the name (a link, a
+  // FIFO, a folder, a file that has other names, or, once this store has
+  // made one, any file but that one), which is then left as it is.
   bool Create();
-  // Deletes the store; a store that is missing is no failure.
+  // Deletes the store while its name still names the file Create made
+  // (never anything put in its place); a store that is missing is no failure.
   void Remove();
-  // Deletes whatever has the name (never what a link points at), then
-  // creates empty, as a run starts. False on failure.
+  // Remove, then Create, as a run starts. False on failure.
   bool Reset() { Remove(); return Create(); }
 
   // The value of the variable `name`: none, nodim or fumei.
@@ -82,9 +97,12 @@ class VariableStore {
  private:
   // Every operation opens the store by its name without following a link or
   // waiting on it, and is "fumei" on anything but a regular file (a FIFO or
-  // a folder put in its place). A write, and a read of a store that outgrows
-  // the buffer, first see that the file has this one name, so the program
-  // never writes into a file that is not its own.
+  // a folder put in its place). A write first sees that the file has this
+  // one name and is the file Create made (one statx), so the program never
+  // writes into a file that is not its own; a read of a store that outgrows
+  // the buffer sees that it is a file with one name. A lookup is not checked
+  // further: a stat per lookup costs it a fifth to a third of its time, and
+  // a read harms no file.
   bool readAll();  // into buffer_; false when the store cannot be read
   bool roomFor(std::uint64_t size);
   std::string_view data() const { return {buffer_.data(), used_}; }
@@ -99,6 +117,7 @@ class VariableStore {
   std::string folder_;
   std::string fileName_;
   int folderFd_ = -1;
+  FileIdentity own_;  // the file Create made
   std::string buffer_;
   std::size_t used_ = 0;
   std::uint64_t bytesRead_ = 0;

@@ -136,15 +136,23 @@ TEST(StoreFaults, AnythingPutInPlaceOfTheStoreDuringARunIsFumei) {
 
 // The check through fstat, used where the system has no statx, accepts
 // what the store's own check accepts: a regular file with one name, with its
-// size; a hard link, a FIFO and a folder are refused.
+// size, and the file made when one is named; a hard link, a FIFO, a folder
+// and another file in the made one's place are refused.
 TEST(StoreFaults, TheCheckThroughFstatRefusesWhatStatxRefuses) {
   test::TempFolder folder, elsewhere;
   std::string victim = elsewhere.Write("victim.txt", kVictim);
   std::string own = folder.Write("own.txt", kVictim);
   int fd = ::open(own.c_str(), O_RDONLY);
   off_t size = 0;
-  EXPECT_TRUE(PlainOwnFile(fd, size));
+  struct stat info {};
+  ASSERT_EQ(::fstat(fd, &info), 0);
+  FileIdentity made = IdentityOf(info);
+  EXPECT_TRUE(PlainOwnFile(fd, nullptr, size));
+  EXPECT_TRUE(PlainOwnFile(fd, &made, size));
   EXPECT_EQ(size, off_t(std::strlen(kVictim)));
+  ::close(fd);
+  fd = ::open(victim.c_str(), O_RDONLY);
+  EXPECT_FALSE(PlainOwnFile(fd, &made, size)) << "another file";
   ::close(fd);
   for (const PlantedCase& c : kPlanted) {
     if (c.what == Planted::symlink) continue;  // the store never opens through one
@@ -152,9 +160,34 @@ TEST(StoreFaults, TheCheckThroughFstatRefusesWhatStatxRefuses) {
     plant(c.what, path, victim);
     fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(fd, 0) << c.name;
-    EXPECT_FALSE(PlainOwnFile(fd, size)) << c.name;
+    EXPECT_FALSE(PlainOwnFile(fd, nullptr, size)) << c.name;
     ::close(fd);
     fs::remove(path);
+  }
+}
+
+// A user's file renamed or linked onto the store's name mid-run is not the
+// store the run made: the next change is fumei and writes nothing, the end
+// of the run leaves it where it is, and the next run does not take it over.
+TEST(StoreFaults, AFileRenamedOntoTheStoreIsNeverWrittenNorRemoved) {
+  for (bool hardLinked : {false, true}) {
+    Bench b;
+    test::TempFolder elsewhere;
+    std::string victim = elsewhere.Write("marks.csv", kVictim);
+    startAndStep(b, "dim x\nlet x = 1\nlet x = 2\ndim z", 2);
+    if (hardLinked) {
+      fs::remove(b.store.Path());
+      fs::create_hard_link(victim, b.store.Path());
+      fs::remove(victim);  // the store's name is now the file's only one
+    } else {
+      fs::rename(victim, b.store.Path());
+    }
+    EXPECT_EQ(b.interpreter.Step(), Key::fumei) << hardLinked;
+    EXPECT_EQ(b.store.WriteSlot(Slot{5, "     1.00"}, 7.0), Key::fumei) << hardLinked;
+    EXPECT_EQ(Pz_dim(b.store, "z"), Key::fumei) << hardLinked;
+    b.store.Remove();
+    EXPECT_FALSE(b.store.Reset()) << hardLinked;
+    EXPECT_EQ(b.folder.Read("PzTemp.txt"), kVictim) << hardLinked << ": untouched and still in place";
   }
 }
 

@@ -13,6 +13,9 @@ namespace pz {
 RunSession::RunSession(std::string appFolder, QObject* parent)
     : QObject(parent), appFolder_(std::move(appFolder)), place_(StorePlace::Choose(appFolder_)),
       store_(place_.Folder()) {
+  // The store the place made becomes this session's own, so that it is the
+  // one file the session removes, whether it runs a program or not.
+  if (!place_.Folder().empty()) store_.Create();
   timer_.setInterval(0);
   connect(&timer_, &QTimer::timeout, this, &RunSession::runBatch);
   cleanupId_ = AddEmergencyCleanup([this] { removeAll(); });
