@@ -61,7 +61,28 @@ TEST(Png, DecodesToTheSamePixels) {
   }
 }
 
-TEST(Png, AnImageOfNoPixelsHasNoFile) { EXPECT_FALSE(EncodePng(PixelImage())); }
+// Each pixel of the enlarged file is the pixel of its block's source, at
+// every scale a class's pictures take.
+TEST(Png, AScaledFileRepeatsEachPixelAsABlock) {
+  const PixelImage images[] = {colours(), drawing()};
+  for (const PixelImage& image : images)
+    for (int scale : {2, 3, 8}) {
+      std::optional<std::string> png = EncodePng(image, scale);
+      ASSERT_TRUE(png) << scale;
+      QImage read = decode(*png);
+      ASSERT_EQ(read.width(), image.Width() * scale);
+      ASSERT_EQ(read.height(), image.Height() * scale);
+      int differing = 0;
+      for (int y = 0; y < read.height(); ++y)
+        for (int x = 0; x < read.width(); ++x) differing += read.pixel(x, y) != image.Pixel(x / scale, y / scale);
+      EXPECT_EQ(differing, 0) << scale;
+    }
+}
+
+TEST(Png, AnImageOfNoPixelsHasNoFile) {
+  EXPECT_FALSE(EncodePng(PixelImage()));
+  EXPECT_FALSE(EncodePng(PixelImage(2, 2), 0));
+}
 
 }  // namespace
 }  // namespace pz
