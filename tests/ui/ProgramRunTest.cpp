@@ -11,7 +11,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "ui/programwindow/FailureText.h"
 #include "ui/programwindow/ProgramWatch.h"
 #include "ui/programwindow/TurtleOverlay.h"
 #include "ui/UiSupport.h"
@@ -153,7 +152,7 @@ TEST(ProgramRun, FailureMarksItsLine) {
     p.Press(Qt::Key_F5);
     ASSERT_TRUE(WaitFor([&] { return !p.Session().Running(); }));
     EXPECT_EQ(bandLines(p.Editor(), ProgramWatch::kFailureBand), std::vector<int>{c.line});
-    EXPECT_EQ(p.window->Status(), FailureStatus(c.key, std::size_t(c.line)));
+    EXPECT_EQ(p.window->Status(), QString::fromStdString(FailureStatus(c.key, std::size_t(c.line))));
     EXPECT_EQ(p.Editor().textCursor().blockNumber() + 1, c.line);
     ASSERT_EQ(p.w.Record().messages.size(), 1u);
     EXPECT_EQ(p.w.Record().messages[0], MessageText(KeyMessage(c.key, p.program.toStdString())));
@@ -410,7 +409,7 @@ TEST(ProgramRun, SlipsGetAHintAndAnUnderline) {
     Key key = Key::none;
     for (Key k : {Key::nocom, Key::nodim, Key::syntax})
       if (KeyName(k) == h.json["key"].toString().toStdString()) key = k;
-    EXPECT_EQ(p.window->Status(), FailureStatus(key, std::size_t(c.line)) + QString::fromUtf8("\u3000") + hint);
+    EXPECT_EQ(p.window->Status(), QString::fromStdString(FailureStatus(key, std::size_t(c.line))) + QString::fromUtf8("\u3000") + hint);
     std::vector<QString> expected;
     for (const char* u : c.underlined) expected.push_back(QString::fromUtf8(u));
     EXPECT_EQ(underlinedTexts(p.Editor()), expected);

@@ -9,8 +9,8 @@
 #include <charconv>
 #include <string>
 
+#include "base/Key.h"
 #include "engine/Hint.h"
-#include "ui/programwindow/FailureText.h"
 #include "ui/mainwindow/Form1.h"
 #include "ui/programwindow/ProgramWindow.h"
 #include "ui/programwindow/TurtleOverlay.h"
@@ -258,7 +258,7 @@ void ProgramWatch::markFailure(Key key) {
   ProgramEditor& editor = window_.Editor();
   editor.SetMarks(MarkLayer::failure, lineBand(editor, line, kFailureBand));
   Hint hint = session_.SlipHint(key);
-  QString status = FailureStatus(key, line);
+  QString status = QString::fromStdString(FailureStatus(key, line));
   if (!hint.Empty()) status += utf8("　") + QString::fromStdString(hint.text);
   window_.SetStatus(status);
   editor.SetMarks(MarkLayer::hint, hintMarks(editor, line, session_.Panel().Text(Field::display), hint));
