@@ -6,10 +6,8 @@ namespace pz {
 // by it.
 std::optional<Keyword> FindKeyword(std::string_view word) {
   if (word.empty()) return std::nullopt;
-  for (std::size_t i = 0; i < kKeywordCount; ++i) {
-    std::string_view k = kKeywordWords[i];
-    if (k[0] == word[0] && k == word) return Keyword(i);
-  }
+  for (const ReservedWord& row : kReservedWords)
+    if (row.word[0] == word[0] && row.word == word) return row.keyword;
   return std::nullopt;
 }
 

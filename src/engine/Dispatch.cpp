@@ -22,9 +22,14 @@ Key run(Machine& m, std::string_view a) { return Pz_run(m.store, m.surface, m.he
 Key end(Machine&, std::string_view) { return Key::end; }
 Key nothing(Machine&, std::string_view) { return Key::none; }
 
-// The handler of each keyword, in the order of `Keyword`; null: reserved, but
-// no statement of its own.
-constexpr Handler kHandlers[] = {letcal, dim, Pz_goto, Pz_if, letcal, point, rot, pen, run, end, nullptr};
+// The handler of each reserved word, from the handler column of the words'
+// table, indexed by `Keyword`; null for a joining word, which starts no
+// statement.
+constexpr Handler kHandlers[] = {
+#define PZ_KEYWORD_HANDLER(name, word, kind, handler) handler,
+    PZ_RESERVED_WORDS(PZ_KEYWORD_HANDLER)
+#undef PZ_KEYWORD_HANDLER
+};
 static_assert(std::size(kHandlers) == kKeywordCount);
 
 // The handler of the command word; null for a word that is no command. The

@@ -70,12 +70,6 @@ std::string folded(std::string_view text) {
   return out;
 }
 
-// A word that starts a statement ("then" starts none).
-bool isCommandWord(std::string_view word) {
-  std::optional<Keyword> k = FindKeyword(word);
-  return k && *k != Keyword::then;
-}
-
 std::string asciiLower(std::string_view text) {
   std::string out(text);
   std::transform(out.begin(), out.end(), out.begin(), lower);
@@ -123,7 +117,7 @@ std::optional<Hint> fullWidthBlank(const Look& l) {
 std::optional<Hint> upperCaseCommand(const Look& l) {
   std::string_view head = l.Bytes(0, l.HeadEnd());
   std::string small = asciiLower(head);
-  if (small == head || !isCommandWord(small)) return std::nullopt;
+  if (small == head || !IsCommandWord(small)) return std::nullopt;
   return hint("命令は小文字で書きます。「" + std::string(head) + "」ではなく「" + small + "」です。", {{0, head.size()}});
 }
 
@@ -172,7 +166,7 @@ std::optional<Hint> fullWidthForms(const Look& l) {
   std::size_t begin = first->begin, end = (last - 1)->end;
   std::string ascii;
   for (auto c = first; c != last; ++c) ascii += halfWidth(c->code);
-  std::string written = begin == 0 && end == l.HeadEnd() && isCommandWord(asciiLower(ascii)) ? asciiLower(ascii) : ascii;
+  std::string written = begin == 0 && end == l.HeadEnd() && IsCommandWord(asciiLower(ascii)) ? asciiLower(ascii) : ascii;
   return hint("「" + std::string(l.Bytes(begin, end)) + "」は全角の" + kindOf(ascii) + "です。半角で「" + written +
                   "」と書きます。",
               {{begin, end}});

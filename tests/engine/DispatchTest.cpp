@@ -2,6 +2,7 @@
 // every statement.
 #include <gtest/gtest.h>
 
+#include "base/Keywords.h"
 #include "engine/Dispatch.h"
 #include "support/TestSupport.h"
 
@@ -19,6 +20,20 @@ TEST(SelCom, KeywordsAreExactAndLowerCase) {
   for (const Case& c : cases) {
     Bench b;
     EXPECT_EQ(b.Single(c.statement), c.key) << c.statement;
+  }
+}
+
+// Row by row of the reserved words: a command word has a handler and a
+// joining word none, and no reserved word can be declared.
+TEST(SelCom, EveryReservedWordAsItsRowSays) {
+  for (const ReservedWord& row : kReservedWords) {
+    SCOPED_TRACE(std::string(row.word));
+    EXPECT_EQ(FindCommand(row.word).handler != nullptr, row.kind == WordKind::command);
+    Bench b;
+    if (row.kind == WordKind::joining) {
+      EXPECT_EQ(b.Single(std::string(row.word) + " 1"), Key::nocom);
+    }
+    EXPECT_EQ(b.Single("dim " + std::string(row.word)), Key::dimsamemeirei);
   }
 }
 

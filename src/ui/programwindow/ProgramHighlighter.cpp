@@ -42,7 +42,7 @@ std::optional<ItemKind> operandKind(std::string_view word) {
   if (IsNumText(word)) return ItemKind::number;
   if (word.size() > 2 && (word.starts_with("++") || word.starts_with("--"))) return ItemKind::relative;
   if (word.starts_with(':')) return ItemKind::label;
-  if (FindKeyword(word) == Keyword::then) return ItemKind::keyword;
+  if (IsReservedWord(word) && !IsCommandWord(word)) return ItemKind::keyword;  // "then"
   return std::nullopt;
 }
 
@@ -62,10 +62,9 @@ void statementSpans(const LineBytes& line, std::size_t from, std::size_t to, std
     std::string word;
     for (std::size_t k = i; k < end; ++k)
       if (line.bytes[k] != '\t') word += line.bytes[k];
-    std::optional<ItemKind> kind = first ? (FindKeyword(head) && head == word && head != "then"
-                                                ? std::optional(ItemKind::command)
-                                                : std::nullopt)
-                                         : operandKind(word);
+    std::optional<ItemKind> kind =
+        first ? (IsCommandWord(head) && head == word ? std::optional(ItemKind::command) : std::nullopt)
+              : operandKind(word);
     if (kind) spans.push_back(line.span(i, end, *kind));
     first = false;
     i = end;
