@@ -70,7 +70,8 @@ TEST(ProgramSpans, FollowTheItemRules) {
 // The document shows those pieces in their formats, line by line.
 TEST(ProgramHighlighter, ColoursTheEditorsLines) {
   ProgramEditor editor;
-  auto* highlighter = new ProgramHighlighter(editor.document());
+  auto* highlighter = editor.document()->findChild<ProgramHighlighter*>();
+  ASSERT_NE(highlighter, nullptr);
   editor.Load("' start\n:top\nrun 100, goto :top", {LineEnd::lf, LineEnd::lf});
   struct Expected {
     int line, start, length;

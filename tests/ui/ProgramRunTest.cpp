@@ -60,10 +60,10 @@ void type(QWidget& editor, const QString& text) {
 }
 
 // The lines (from 1) that bands of `colour` lie on.
-std::vector<int> bandLines(const ProgramEditor& editor, QRgb colour) {
+std::vector<int> bandLines(const ProgramEditor& editor, const QColor& colour) {
   std::vector<int> lines;
   for (const QTextEdit::ExtraSelection& s : editor.extraSelections())
-    if (s.format.background().color().rgb() == colour) lines.push_back(s.cursor.blockNumber() + 1);
+    if (s.format.background().color() == colour) lines.push_back(s.cursor.blockNumber() + 1);
   return lines;
 }
 
@@ -106,7 +106,7 @@ TEST(ProgramRun, SlowRunHighlightsEachStatementsLine) {
   bool writable = false;
   QObject::connect(&p.Session(), &RunSession::progressed, [&] {
     if (!p.Session().Running()) return;
-    std::vector<int> lines = bandLines(p.Editor(), ProgramWatch::kRunBand);
+    std::vector<int> lines = bandLines(p.Editor(), p.Editor().Colours().runBand);
     highlighted.push_back(lines.size() == 1 ? lines[0] : -1);
     ran.push_back(p.Session().Line());
     writable = writable || !p.Editor().isReadOnly();
@@ -121,7 +121,7 @@ TEST(ProgramRun, SlowRunHighlightsEachStatementsLine) {
   }
   EXPECT_FALSE(writable);
   EXPECT_FALSE(p.Editor().isReadOnly());
-  EXPECT_TRUE(bandLines(p.Editor(), ProgramWatch::kRunBand).empty());
+  EXPECT_TRUE(bandLines(p.Editor(), p.Editor().Colours().runBand).empty());
   EXPECT_TRUE(SamePixels(p.Session().Image(), RunHeadlessSteps(p.w.App(), p.program, 1000).drawing));
 }
 
@@ -151,7 +151,7 @@ TEST(ProgramRun, FailureMarksItsLine) {
     ASSERT_NE(p.watch, nullptr);
     p.Press(Qt::Key_F5);
     ASSERT_TRUE(WaitFor([&] { return !p.Session().Running(); }));
-    EXPECT_EQ(bandLines(p.Editor(), ProgramWatch::kFailureBand), std::vector<int>{c.line});
+    EXPECT_EQ(bandLines(p.Editor(), p.Editor().Colours().failureBand), std::vector<int>{c.line});
     EXPECT_EQ(p.window->Status(), QString::fromStdString(FailureStatus(c.key, std::size_t(c.line))));
     EXPECT_EQ(p.Editor().textCursor().blockNumber() + 1, c.line);
     ASSERT_EQ(p.w.Record().messages.size(), 1u);
@@ -161,7 +161,7 @@ TEST(ProgramRun, FailureMarksItsLine) {
     type(p.Editor(), "pen 0\n");
     p.Press(Qt::Key_F5);
     ASSERT_TRUE(WaitFor([&] { return !p.Session().Running(); }));
-    EXPECT_TRUE(bandLines(p.Editor(), ProgramWatch::kFailureBand).empty());
+    EXPECT_TRUE(bandLines(p.Editor(), p.Editor().Colours().failureBand).empty());
     EXPECT_TRUE(p.window->Status().isEmpty());
   }
 }
@@ -184,7 +184,7 @@ TEST(ProgramRun, F10StepsAsAHeadlessRunOfAsManySteps) {
     EXPECT_EQ(QString::fromStdString(readFile(p.Session().StorePath())), h.json["store"].toString());
     EXPECT_TRUE(SamePixels(p.Session().Image(), h.drawing));
     EXPECT_TRUE(WaitFor([&] { return variableRows(p.watch->Variables()) == storeRows(h.json["store"].toString().toStdString()); }));
-    EXPECT_EQ(bandLines(p.Editor(), ProgramWatch::kRunBand), std::vector<int>{h.json["line"].toInt()});
+    EXPECT_EQ(bandLines(p.Editor(), p.Editor().Colours().runBand), std::vector<int>{h.json["line"].toInt()});
     EXPECT_EQ(p.watch->ArrowLine(), p.Session().NextLine());
     EXPECT_NE(p.watch->ArrowLine(), 0u);
     EXPECT_TRUE(p.Editor().isReadOnly());

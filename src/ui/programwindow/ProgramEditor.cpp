@@ -5,6 +5,8 @@
 #include <QTextBlockUserData>
 #include <QTextDocument>
 
+#include "ui/programwindow/ProgramHighlighter.h"
+
 namespace pz {
 namespace {
 
@@ -33,8 +35,10 @@ constexpr int kNumberPadding = 6;
 
 }  // namespace
 
-ProgramEditor::ProgramEditor(QWidget* parent) : QPlainTextEdit(parent), margin_(new Margin(this)) {
+ProgramEditor::ProgramEditor(QWidget* parent)
+    : QPlainTextEdit(parent), margin_(new Margin(this)), colours_(ColoursFor(palette())) {
   setObjectName("ProgramEditor");
+  highlighter_ = new ProgramHighlighter(document(), colours_);
   setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   setLineWrapMode(QPlainTextEdit::NoWrap);
   setTabChangesFocus(false);
@@ -65,15 +69,58 @@ QString ProgramEditor::TextWithLineEnds(LineEnd usual) const {
   return text;
 }
 
-void ProgramEditor::SetMarks(MarkLayer layer, const QList<QTextEdit::ExtraSelection>& marks) {
+void ProgramEditor::SetMarks(MarkLayer layer, const QList<QTextCursor>& marks) {
   marks_[std::size_t(layer)] = marks;
   applyMarks();
 }
 
+QList<QTextCursor> ProgramEditor::LineMark(std::size_t line) const {
+  QTextBlock block = Line(int(line));
+  if (line == 0 || !block.isValid()) return {};
+  return {QTextCursor(block)};
+}
+
+QTextCharFormat ProgramEditor::markFormat(MarkLayer layer) const {
+  QTextCharFormat format;
+  switch (layer) {
+    case MarkLayer::run:
+    case MarkLayer::failure: {
+      bool run = layer == MarkLayer::run;
+      format.setBackground(run ? colours_.runBand : colours_.failureBand);
+      format.setForeground(run ? colours_.runText : colours_.failureText);
+      format.setProperty(QTextFormat::FullWidthSelection, true);
+      break;
+    }
+    case MarkLayer::warning:
+      format.setUnderlineStyle(QTextCharFormat::DotLine);
+      format.setUnderlineColor(colours_.warningUnderline);
+      break;
+    case MarkLayer::hint:
+      format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+      format.setUnderlineColor(colours_.hintUnderline);
+      break;
+  }
+  return format;
+}
+
 void ProgramEditor::applyMarks() {
   QList<QTextEdit::ExtraSelection> all;
-  for (const auto& layer : marks_) all += layer;
+  for (std::size_t layer = 0; layer < kMarkLayerCount; ++layer) {
+    QTextCharFormat format = markFormat(MarkLayer(layer));
+    for (const QTextCursor& cursor : marks_[layer]) all.push_back({cursor, format});
+  }
   setExtraSelections(all);
+}
+
+// A new palette (a change of theme) gives the text, the marks and the
+// margin their new colours.
+void ProgramEditor::changeEvent(QEvent* event) {
+  QPlainTextEdit::changeEvent(event);
+  if (event->type() != QEvent::PaletteChange) return;
+  colours_ = ColoursFor(palette());
+  highlighter_->SetColours(colours_);
+  applyMarks();
+  UpdateMargin();
 }
 
 QTextBlock ProgramEditor::Line(int line) const { return document()->findBlockByNumber(line - 1); }
@@ -121,7 +168,7 @@ void ProgramEditor::resizeEvent(QResizeEvent* event) {
 // Numbers right-aligned after the marker column, for the visible lines only.
 void ProgramEditor::PaintMargin(QPaintEvent* event) {
   QPainter painter(margin_);
-  painter.fillRect(event->rect(), palette().color(QPalette::AlternateBase));
+  painter.fillRect(event->rect(), colours_.marginBack);
   painter.setFont(font());
   QTextBlock block = firstVisibleBlock();
   int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
@@ -131,7 +178,7 @@ void ProgramEditor::PaintMargin(QPaintEvent* event) {
     if (block.isVisible() && top + height >= event->rect().top()) {
       QRect column(0, top, MarkerWidth(), fontMetrics().height());
       if (markerPainter_) markerPainter_(painter, block, column);
-      painter.setPen(palette().color(QPalette::PlaceholderText));
+      painter.setPen(colours_.marginText);
       painter.drawText(MarkerWidth(), top, numberWidth, fontMetrics().height(), Qt::AlignRight,
                        QString::number(block.blockNumber() + 1));
     }

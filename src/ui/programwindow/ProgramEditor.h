@@ -1,6 +1,9 @@
 // The program window's editor: plain text with the line numbers in a margin
 // on its left, room in that margin for a marker, and the line end of every
 // line kept with it so that a save writes the file's own line ends back.
+// Its text is coloured by the language's item rules and its marks drawn in
+// the colours of the palette (ProgramColours), taken anew when the palette
+// changes.
 #pragma once
 
 #include <QList>
@@ -11,14 +14,20 @@
 #include <functional>
 #include <vector>
 
+#include "ui/programwindow/ProgramColours.h"
 #include "ui/programwindow/ProgramFile.h"
 
 namespace pz {
 
+class ProgramHighlighter;
+
 // Layers of marks over the text, each set as a whole without touching the
-// others: the line of the statement on display, a failing line, hints.
-enum class MarkLayer { run, failure, hint };
-inline constexpr std::size_t kMarkLayerCount = 3;
+// others: a band behind the line of the statement on display, a band behind
+// a failing line (both set their text in the band's own text colour), a
+// dotted underline under a warning's characters and a wavy one under a
+// hint's.
+enum class MarkLayer { run, failure, warning, hint };
+inline constexpr std::size_t kMarkLayerCount = 4;
 
 class ProgramEditor : public QPlainTextEdit {
   Q_OBJECT
@@ -33,9 +42,16 @@ class ProgramEditor : public QPlainTextEdit {
   // none of its own (a line the user added).
   QString TextWithLineEnds(LineEnd usual) const;
 
-  // Puts the marks of `layer` in place of its earlier ones; the layers are
-  // drawn in their order, hint over failure over run.
-  void SetMarks(MarkLayer layer, const QList<QTextEdit::ExtraSelection>& marks);
+  // Puts the marks of `layer` in place of its earlier ones: a band on the
+  // block of each cursor for run and failure, an underline under each
+  // cursor's selection for warning and hint. The layers are drawn in their
+  // order, hint over warning over failure over run.
+  void SetMarks(MarkLayer layer, const QList<QTextCursor>& marks);
+  // A band on line `line` (from 1) for SetMarks; none beyond the text or
+  // for line 0.
+  QList<QTextCursor> LineMark(std::size_t line) const;
+  // The colours the editor draws in, from its palette.
+  const ProgramColours& Colours() const { return colours_; }
   // Shows line `line` (from 1) in the middle of the view when it is out of
   // sight; with `moveCursor`, the cursor goes to its start.
   void ShowLine(int line, bool moveCursor);
@@ -58,15 +74,19 @@ class ProgramEditor : public QPlainTextEdit {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  private:
   void updateMarginWidth();
   void updateMarginArea(const QRect& rect, int dy);
   void applyMarks();
+  QTextCharFormat markFormat(MarkLayer layer) const;
 
   QWidget* margin_ = nullptr;
   MarkerPainter markerPainter_;
-  std::array<QList<QTextEdit::ExtraSelection>, kMarkLayerCount> marks_;
+  ProgramColours colours_;
+  ProgramHighlighter* highlighter_ = nullptr;
+  std::array<QList<QTextCursor>, kMarkLayerCount> marks_;
 };
 
 }  // namespace pz

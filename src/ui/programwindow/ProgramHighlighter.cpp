@@ -10,6 +10,7 @@
 #include "base/Keywords.h"
 #include "base/Program.h"
 #include "base/NumberReading.h"
+#include "ui/programwindow/ProgramColours.h"
 
 namespace pz {
 namespace {
@@ -93,9 +94,9 @@ void itemSpans(const LineBytes& line, std::size_t begin, std::string_view item, 
   if (quoted && droppedTo > quotedTo) spans.push_back(line.span(quotedTo, droppedTo, ItemKind::dropped));
 }
 
-QTextCharFormat makeFormat(const char* colour, bool bold = false, bool italic = false) {
+QTextCharFormat makeFormat(const QColor& colour, bool bold = false, bool italic = false) {
   QTextCharFormat f;
-  f.setForeground(QColor(colour));
+  f.setForeground(colour);
   if (bold) f.setFontWeight(QFont::Bold);
   f.setFontItalic(italic);
   return f;
@@ -117,15 +118,26 @@ std::vector<ItemSpan> ProgramSpans(const QString& text) {
   return spans;
 }
 
-ProgramHighlighter::ProgramHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {
-  formats_[std::size_t(ItemKind::comment)] = makeFormat("#707070", false, true);
-  formats_[std::size_t(ItemKind::label)] = makeFormat("#8b008b", true);
-  formats_[std::size_t(ItemKind::command)] = makeFormat("#0033b3", true);
-  formats_[std::size_t(ItemKind::keyword)] = makeFormat("#0033b3");
-  formats_[std::size_t(ItemKind::number)] = makeFormat("#b35900");
-  formats_[std::size_t(ItemKind::relative)] = makeFormat("#c0007a");
-  formats_[std::size_t(ItemKind::quoted)] = makeFormat("#067d17");
-  formats_[std::size_t(ItemKind::dropped)] = makeFormat("#a0a0a0", false, true);
+ProgramHighlighter::ProgramHighlighter(QTextDocument* document, const ProgramColours& colours)
+    : QSyntaxHighlighter(document) {
+  SetColours(colours);
+}
+
+// Comments and what a run drops are set in italics, labels and command
+// words in bold, so that the kinds differ without their colours too.
+void ProgramHighlighter::SetColours(const ProgramColours& colours) {
+  auto format = [&](ItemKind kind, bool bold, bool italic) {
+    formats_[std::size_t(kind)] = makeFormat(colours.items[std::size_t(kind)], bold, italic);
+  };
+  format(ItemKind::comment, false, true);
+  format(ItemKind::label, true, false);
+  format(ItemKind::command, true, false);
+  format(ItemKind::keyword, false, false);
+  format(ItemKind::number, false, false);
+  format(ItemKind::relative, false, false);
+  format(ItemKind::quoted, false, false);
+  format(ItemKind::dropped, false, true);
+  rehighlight();
 }
 
 void ProgramHighlighter::highlightBlock(const QString& text) {

@@ -36,11 +36,16 @@ struct ItemSpan {
 // reaches past the end of its line.
 std::vector<ItemSpan> ProgramSpans(const QString& line);
 
+struct ProgramColours;
+
 class ProgramHighlighter : public QSyntaxHighlighter {
   Q_OBJECT
 
  public:
-  explicit ProgramHighlighter(QTextDocument* document);
+  ProgramHighlighter(QTextDocument* document, const ProgramColours& colours);
+
+  // Takes the colours of a new palette and colours the text anew.
+  void SetColours(const ProgramColours& colours);
 
   // The look of each kind of piece.
   const QTextCharFormat& Format(ItemKind kind) const { return formats_[std::size_t(kind)]; }

@@ -21,43 +21,26 @@ namespace {
 
 QString utf8(const char* text) { return QString::fromUtf8(text); }
 
-constexpr QRgb kHintUnderline = ProgramWatch::kHintUnderline;
-
 constexpr const char* kPaceKey = "ProgramWindow/pace";
 constexpr const char* kTurtleKey = "ProgramWindow/turtle";
 
-// A band of `colour` across the whole width of line `line` (from 1); none
-// for a line beyond the text.
-QList<QTextEdit::ExtraSelection> lineBand(const ProgramEditor& editor, std::size_t line, QRgb colour) {
-  QTextBlock block = editor.Line(int(line));
-  if (line == 0 || !block.isValid()) return {};
-  QTextEdit::ExtraSelection band;
-  band.cursor = QTextCursor(block);
-  band.format.setBackground(QColor(colour));
-  band.format.setProperty(QTextFormat::FullWidthSelection, true);
-  return {band};
-}
-
-// Wavy underlines under the characters of a hint: the statement is found in
+// The characters of a hint: the statement is found in
 // its line as the editor holds it (its first place there), and the hint's
 // byte ranges of the statement become characters of that line.
-QList<QTextEdit::ExtraSelection> hintMarks(const ProgramEditor& editor, std::size_t line, const std::string& statement,
-                                           const Hint& hint) {
+QList<QTextCursor> hintMarks(const ProgramEditor& editor, std::size_t line, const std::string& statement,
+                             const Hint& hint) {
   QTextBlock block = editor.Line(int(line));
   if (line == 0 || !block.isValid() || hint.marks.empty()) return {};
   qsizetype at = block.text().indexOf(QString::fromStdString(statement));
   if (at < 0) return {};
-  QList<QTextEdit::ExtraSelection> marks;
+  QList<QTextCursor> marks;
   for (const ByteRange& range : hint.marks) {
     if (range.begin >= range.end || range.end > statement.size()) continue;
     qsizetype begin = at + QString::fromUtf8(statement.data(), qsizetype(range.begin)).size();
     qsizetype end = at + QString::fromUtf8(statement.data(), qsizetype(range.end)).size();
-    QTextEdit::ExtraSelection mark;
-    mark.cursor = QTextCursor(block);
-    mark.cursor.setPosition(block.position() + int(begin));
-    mark.cursor.setPosition(block.position() + int(end), QTextCursor::KeepAnchor);
-    mark.format.setUnderlineStyle(QTextCharFormat::WaveUnderline);
-    mark.format.setUnderlineColor(QColor(kHintUnderline));
+    QTextCursor mark(block);
+    mark.setPosition(block.position() + int(begin));
+    mark.setPosition(block.position() + int(end), QTextCursor::KeepAnchor);
     marks.push_back(mark);
   }
   return marks;
@@ -86,14 +69,14 @@ bool numberOf(const std::string& text, float& value) {
 }
 
 // An arrow pointing right, filling the marker column on its line.
-void paintArrow(QPainter& painter, const QRect& column) {
+void paintArrow(QPainter& painter, const QRect& column, const QColor& colour) {
   QRectF r = QRectF(column).adjusted(1, 2, -1, -2);
   double mid = r.center().y(), half = std::min(r.height(), r.width()) / 2;
   QPolygonF arrow({QPointF(r.left(), mid - half), QPointF(r.left() + half * 1.6, mid), QPointF(r.left(), mid + half)});
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(30, 110, 220));
+  painter.setBrush(colour);
   painter.drawPolygon(arrow);
   painter.restore();
 }
@@ -106,7 +89,7 @@ ProgramWatch::ProgramWatch(ProgramWindow& window, Form1& form)
   overlay_ = new TurtleOverlay(*form.Controls().picture1);
   restoreSettings();
   window.Editor().SetMarkerPainter([this](QPainter& painter, const QTextBlock& block, const QRect& column) {
-    if (arrowLine_ != 0 && std::size_t(block.blockNumber()) + 1 == arrowLine_) paintArrow(painter, column);
+    if (arrowLine_ != 0 && std::size_t(block.blockNumber()) + 1 == arrowLine_) paintArrow(painter, column, window_.Editor().Colours().arrow);
   });
   connect(&window, &ProgramWindow::opened, this, &ProgramWatch::opened);
   connect(&window, &ProgramWindow::closed, this, &ProgramWatch::closed);
@@ -223,7 +206,7 @@ void ProgramWatch::showRunLine() {
   if (line == shownLine_) return;
   shownLine_ = line;
   ProgramEditor& editor = window_.Editor();
-  editor.SetMarks(MarkLayer::run, lineBand(editor, line, kRunBand));
+  editor.SetMarks(MarkLayer::run, editor.LineMark(line));
   bool fast = session_.Pace() == 0 && !session_.Paused();
   if (fast && sinceScrolled_.elapsed() < kFastScrollMilliseconds) return;
   if (keepInView(editor, line)) sinceScrolled_.start();
@@ -256,7 +239,7 @@ void ProgramWatch::runEnded(Key key) {
 void ProgramWatch::markFailure(Key key) {
   std::size_t line = key == Key::nofile ? 0 : session_.Line();
   ProgramEditor& editor = window_.Editor();
-  editor.SetMarks(MarkLayer::failure, lineBand(editor, line, kFailureBand));
+  editor.SetMarks(MarkLayer::failure, editor.LineMark(line));
   Hint hint = session_.SlipHint(key);
   QString status = QString::fromStdString(FailureStatus(key, line));
   if (!hint.Empty()) status += utf8("　") + QString::fromStdString(hint.text);

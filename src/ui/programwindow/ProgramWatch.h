@@ -29,12 +29,6 @@ class ProgramWatch : public QObject {
  public:
   // The paces offered, in statements a second; 0 is 最速.
   static constexpr int kPaces[] = {0, 30, 20, 10, 5, 3, 2, 1};
-  // The band behind the line of the statement on display, and behind a line
-  // whose statement failed.
-  static constexpr QRgb kRunBand = qRgb(255, 236, 150);
-  static constexpr QRgb kFailureBand = qRgb(255, 160, 160);
-  // The wavy underline under the characters a hint names.
-  static constexpr QRgb kHintUnderline = qRgb(220, 0, 0);
   // At the fastest pace the text scrolls to the line on display at most
   // once in this time, the first time this long after the start: laying out
   // the lines that come into view takes the editor 2 to 11 ms, which at

@@ -15,7 +15,6 @@
 
 #include "base/AppFolder.h"
 #include "ui/app/EmergencyExit.h"
-#include "ui/programwindow/ProgramHighlighter.h"
 #include "ui/common/WindowHooks.h"
 
 namespace pz {
@@ -105,7 +104,6 @@ void ProgramWindow::buildParts() {
   column->addLayout(controlRow_);
   splitter_ = new QSplitter(Qt::Horizontal, central);
   editor_ = new ProgramEditor(splitter_);
-  new ProgramHighlighter(editor_->document());
   side_ = new QWidget(splitter_);
   side_->setObjectName("ProgramSideArea");
   sideLayout_ = new QVBoxLayout(side_);
