@@ -58,6 +58,11 @@ class Program {
   static std::optional<Program> Read(int fd, std::size_t expected = 0,
                                      const volatile std::sig_atomic_t* stop = nullptr);
 
+  // The program's text, as decoded.
+  const std::string& Text() const { return text_; }
+  // Takes the text out of the program, which is spent then.
+  std::string TakeText() && { return std::move(text_); }
+
   bool AtEnd() const { return read_.pos >= text_.size(); }
   std::optional<std::string_view> Next() { return ReadItem(text_, read_); }
   const Cursor& Position() const { return read_; }

@@ -16,6 +16,7 @@
 #include "base/OutputFile.h"
 #include "engine/Hint.h"
 #include "engine/Interpreter.h"
+#include "engine/Warnings.h"
 #include "turtle/ImageSurface.h"
 #include "turtle/Png.h"
 #include "turtle/LineFile.h"
@@ -53,6 +54,20 @@ std::string lineEnds(std::string message) {
   return message;
 }
 
+// The warnings of the program that ran, after its run: each with its line
+// and text. They are advice: when memory runs out finding them, the JSON
+// goes without them rather than not at all.
+Json warningsJson(Key key, const Interpreter& run) {
+  try {
+    Json list = Json::array();
+    for (const Warning& w : FindWarnings(run.ProgramText(), key, run.Drawing()))
+      list.push_back(Json{{"line", w.line}, {"text", w.text}});
+    return list;
+  } catch (const std::bad_alloc&) {
+    return Json::array();
+  }
+}
+
 // Every member of the JSON but "lines", which is streamed from the line file.
 Json resultJson(const TextPanel& panel, Key key, const Interpreter& run, const std::string& store) {
   return Json{{"display", panel.Text(Field::display)},
@@ -65,7 +80,8 @@ Json resultJson(const TextPanel& panel, Key key, const Interpreter& run, const s
               {"steps", run.Steps()},
               {"line", run.Line()},
               {"store", store},
-              {"hint", FindHint(panel.Text(Field::display), key, store).text}};
+              {"hint", FindHint(panel.Text(Field::display), key, store).text},
+              {"warnings", warningsJson(key, run)}};
 }
 
 std::string dumped(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/Keywords.h"
+#include "base/Program.h"
 #include "engine/Jumps.h"
 #include "vars/Dim.h"
 #include "vars/LetCal.h"
@@ -18,7 +19,22 @@ Key dim(Machine& m, std::string_view a) { return Pz_dim(m.store, a); }
 Key point(Machine& m, std::string_view a) { return Pz_point(m.store, m.turtle, a); }
 Key rot(Machine& m, std::string_view a) { return Pz_rot(m.store, m.turtle, a); }
 Key pen(Machine& m, std::string_view a) { return Pz_pen(m.store, m.turtle, a); }
-Key run(Machine& m, std::string_view a) { return Pz_run(m.store, m.surface, m.headings, m.turtle, a); }
+// A run that succeeds notes what it drew: a line, or else the first move
+// with the pen up of a run from a program.
+Key run(Machine& m, std::string_view a) {
+  float x = m.turtle.x, y = m.turtle.y;
+  Key key = Pz_run(m.store, m.surface, m.headings, m.turtle, a);
+  if (key != Key::none) return key;
+  DrawingRecord& d = m.drawing;
+  if (m.turtle.pen > 0) {
+    d.lineRequested = true;
+  } else if (d.penUpRunLine == 0 && m.line != 0 && m.program != nullptr && (x != m.turtle.x || y != m.turtle.y)) {
+    std::size_t begin = std::size_t(m.statement.data() - m.program->Text().data());
+    d.penUpRunLine = m.line;
+    d.penUpRun = {begin, begin + m.statement.size()};
+  }
+  return key;
+}
 Key end(Machine&, std::string_view) { return Key::end; }
 Key nothing(Machine&, std::string_view) { return Key::none; }
 

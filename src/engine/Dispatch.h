@@ -1,9 +1,11 @@
 // Executing one statement: the keyword table and the dispatcher.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "base/Key.h"
+#include "engine/ByteRange.h"
 #include "engine/FieldMemo.h"
 #include "engine/Panel.h"
 #include "turtle/Surface.h"
@@ -14,6 +16,15 @@ namespace pz {
 
 class Program;
 
+// What a run drew, for the check after it: whether any line was asked of the
+// surface, and the first `run` that moved the turtle with the pen up. A run
+// statement notes itself here; nothing else on the way of a statement does.
+struct DrawingRecord {
+  bool lineRequested = false;
+  std::size_t penUpRunLine = 0;  // 0: no such run
+  ByteRange penUpRun;            // its bytes in the program's text
+};
+
 // What a statement handler may touch. Built by name:
 // Machine{.turtle = {}, .store = store, .surface = surface, ...}.
 struct Machine {
@@ -22,6 +33,11 @@ struct Machine {
   Surface& surface;
   Program* program = nullptr;  // no program in a single step: jumps do nothing
   Headings headings;
+  // The statement being run, inside the program's text, and its line: set
+  // by the run loop for each statement, empty in a single step.
+  std::string_view statement;
+  std::size_t line = 0;
+  DrawingRecord drawing;
 };
 
 // A command word looked up in the keyword table once, for a statement that

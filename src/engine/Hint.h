@@ -12,16 +12,11 @@
 #include <vector>
 
 #include "base/Key.h"
+#include "engine/ByteRange.h"
 
 namespace pz {
 
 class VariableStore;
-
-// Bytes [begin, end) of a statement.
-struct ByteRange {
-  std::size_t begin = 0, end = 0;
-  bool operator==(const ByteRange&) const = default;
-};
 
 struct Hint {
   std::string text;              // 「ヒント: ...」 in plain Japanese; "" when there is none

@@ -18,7 +18,7 @@ bool isCommentOrLabel(std::string_view item) {
 }  // namespace
 
 Interpreter::Interpreter(Panel& panel, Surface& surface, VariableStore& store)
-    : panel_(panel), machine_{.turtle = {}, .store = store, .surface = surface, .program = nullptr, .headings = {}} {}
+    : panel_(panel), machine_{.turtle = {}, .store = store, .surface = surface, .program = nullptr, .headings = {}, .statement = {}, .line = 0, .drawing = {}} {}
 
 Key Interpreter::Start(const std::string& path, std::string_view name) {
   if (!prepare(name)) return Key::fumei;
@@ -35,7 +35,10 @@ bool Interpreter::prepare(std::string_view name) {
   Stop();
   name_.assign(name);
   steps_ = 0;
-  line_ = 0;
+  machine_.line = 0;
+  machine_.statement = {};
+  machine_.drawing = {};
+  std::string().swap(lastText_);  // its memory too
   return machine_.store.Reset();
 }
 
@@ -112,7 +115,8 @@ Key Interpreter::Step() {
   next_.reset();
   panel_.ShowStatement(item);
   ++steps_;
-  line_ = nextLine_;
+  machine_.line = nextLine_;
+  machine_.statement = item;
   Key key = SelCom(panel_, fields_, machine_, nextCommand_, nextArgument_);
   if (key != Key::none) Stop();
   return key;
@@ -125,6 +129,8 @@ void Interpreter::Stop() {
   cache_.Clear();
   farthest_ = 0;
   machine_.program = nullptr;
+  machine_.statement = {};
+  if (program_) lastText_ = std::move(*program_).TakeText();
   program_.reset();
 }
 
@@ -141,9 +147,11 @@ Key Interpreter::Single() {
   std::string command, argument;
   Divide(statement, command, argument);
   Program* running = machine_.program;
+  DrawingRecord drawing = machine_.drawing;
   machine_.program = nullptr;
   Key key = SelCom(panel_, fields_, machine_, FindCommand(command), argument);
   machine_.program = running;
+  machine_.drawing = drawing;
   return key;
 }
 

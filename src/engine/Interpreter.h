@@ -59,12 +59,18 @@ class Interpreter {
   // Statements dispatched by the current or last run, and the line (from 1)
   // on which the last of them begins; 0 when there was none.
   long Steps() const { return steps_; }
-  std::size_t Line() const { return line_; }
+  std::size_t Line() const { return machine_.line; }
   // The line (from 1) on which the statement that Pending() found begins, so
   // that a host holding a run between two statements can point at it; 0 when
   // no statement has been found since the last Step().
   std::size_t NextLine() const { return next_ ? nextLine_ : 0; }
   const std::string& ProgramName() const { return name_; }
+
+  // The text of the running program, or of the last one once its run has
+  // ended (until the next Start): what the hints and warnings read.
+  std::string_view ProgramText() const { return program_ ? std::string_view(program_->Text()) : lastText_; }
+  // What the current or last run drew (a single step adds nothing to it).
+  const DrawingRecord& Drawing() const { return machine_.drawing; }
 
   // The bytes the statements so far have touched: the program text read to
   // find them and their operands, the text scanned for jump targets, and the
@@ -95,7 +101,7 @@ class Interpreter {
   std::string name_;
   std::string command_, argument_;
   long steps_ = 0;
-  std::size_t line_ = 0;
+  std::string lastText_;  // the text of the last program once its run ended
   std::uint64_t touched_ = 0;  // BytesTouched() less the store's and the current program's share
 };
 

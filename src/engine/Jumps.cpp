@@ -76,6 +76,16 @@ void splitIf(std::string_view argument, IfWords& w) {
 
 }  // namespace
 
+IfParts ReadIf(std::string_view argument) {
+  IfParts p;
+  std::string rest1, rest2, rest3;
+  Divide(argument, p.a, rest1);
+  Divide(rest1, p.comparison, rest2);
+  Divide(rest2, p.b, rest3);
+  Divide(rest3, p.then, p.target);
+  return p;
+}
+
 Key Pz_goto(Machine& m, std::string_view argument) {
   if (argument.empty()) {  // matches before any item is read
     if (m.program != nullptr) m.program->MoveTo(Cursor{});

@@ -21,7 +21,7 @@ struct Side {
   VariableStore store{folder.Path()};
   TextPanel panel;
   RecordingSurface surface;
-  Machine machine{.turtle = {}, .store = store, .surface = surface, .program = nullptr, .headings = {}};
+  Machine machine{.turtle = {}, .store = store, .surface = surface, .program = nullptr, .headings = {}, .statement = {}, .line = 0, .drawing = {}};
   FieldMemo memo;
   bool fast;
   explicit Side(bool fastPath) : fast(fastPath) {

@@ -1,0 +1,112 @@
+// Warnings for statements that run but almost surely mean something else,
+// from the program's text and, after a run, from what it drew.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/Warnings.h"
+#include "support/TestSupport.h"
+#include "support/WarningCases.h"
+
+namespace pz {
+namespace {
+
+std::string marked(std::string_view text, const Warning& w) {
+  return std::string(text.substr(w.range.begin, w.range.end - w.range.begin));
+}
+
+TEST(Warnings, EachCaseOfTheTableGetsItsWarningsAfterItsRun) {
+  for (const test::WarningCase& c : test::kWarningCases) {
+    test::Bench bench;
+    Key key = bench.Run(c.program);
+    std::string_view text = bench.interpreter.ProgramText();
+    EXPECT_EQ(text, c.program);
+    std::vector<Warning> found = FindWarnings(text, key, bench.interpreter.Drawing());
+    ASSERT_EQ(found.size(), c.warnings.size()) << c.program << (found.empty() ? "" : found[0].text);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      EXPECT_EQ(found[i].line, c.warnings[i].line) << c.program;
+      EXPECT_EQ(found[i].text, c.warnings[i].text) << c.program;
+      EXPECT_EQ(marked(text, found[i]), c.warnings[i].marked) << c.program;
+    }
+  }
+}
+
+TEST(Warnings, EveryExampleProgramGetsNone) {
+  int examples = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(PZ_TEST_DATA "/../examples")) {
+    if (entry.path().extension() != ".txt" || entry.path().filename() == "CMakeLists.txt") continue;
+    ++examples;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    test::Bench bench;
+    Key key = bench.Run(bytes.str());
+    EXPECT_EQ(key, Key::end) << entry.path();
+    EXPECT_EQ(FindWarnings(bench.interpreter.ProgramText(), key, bench.interpreter.Drawing()), std::vector<Warning>{})
+        << entry.path();
+  }
+  EXPECT_GT(examples, 0);
+}
+
+TEST(Warnings, OnlyComparisonsOtherThanEqualityAreWarnedOf) {
+  for (const char* word : {"<", ">", "<=", ">=", "<>", "!=", "＜", "＞", "≦", "≧", "≠"}) {
+    std::string program = std::string("if n ") + word + " 1 then :x\n:x\n";
+    std::vector<Warning> w = FindWarnings(program);
+    ASSERT_EQ(w.size(), 1u) << word;
+    EXPECT_EQ(marked(program, w[0]), word);
+  }
+  for (const char* word : {"=", "==", "＝", "is", "then"})
+    EXPECT_TRUE(FindWarnings(std::string("if n ") + word + " 1 then :x\n:x\n").empty()) << word;
+}
+
+TEST(Warnings, PlainJumpsAndTheirTargetsGetNone) {
+  // A bare goto starts again; a target equal to any item, a comment or a
+  // statement included, is found; a tab before the first word is dropped.
+  for (const char* program : {"goto\n", "goto ' x\n' x\n", "goto run 5\nrun 5\n", "\tgoto :a\n:a\n",
+                              "goto :a, :a\r\n", "goto :a b\n\":a b\"\n"})
+    EXPECT_TRUE(FindWarnings(program).empty()) << program;
+}
+
+TEST(Warnings, ATabInsideTheIfWordsShiftsThemAsTheRunDoes) {
+  // «n\t=» is one word «n=»: «1» is the comparison, «then» the operand and
+  // «:x» stands where then goes, so the target is empty.
+  std::vector<Warning> w = FindWarnings("if n\t= 1 then :x\n:x\n");
+  ASSERT_EQ(w.size(), 1u);
+  EXPECT_EQ(w[0].text, "「then」がないので「:x」は飛び先になりません。「if n\t= 1 then then :x」と書きます。");
+}
+
+TEST(Warnings, ListsAtMostAHundredThenHowManyMore) {
+  std::string program;
+  for (int i = 0; i < 130; ++i) program += "goto :nowhere\n";
+  std::vector<Warning> w = FindWarnings(program);
+  ASSERT_EQ(w.size(), kMaxWarnings + 1);
+  EXPECT_EQ(w[99].line, 100u);
+  EXPECT_EQ(w.back().text, "ほか 30 件");
+  EXPECT_EQ(w.back().line, 101u);
+  EXPECT_EQ(w.back().range.begin, w.back().range.end);
+}
+
+TEST(Warnings, TheRunWarningNeedsARunThatEndedAndMovedWithThePenUp) {
+  DrawingRecord moved{.lineRequested = false, .penUpRunLine = 1, .penUpRun = {0, 7}};
+  EXPECT_EQ(FindWarnings("run 100", Key::none, moved).size(), 1u);
+  EXPECT_EQ(FindWarnings("run 100", Key::end, moved).size(), 1u);
+  for (Key key : {Key::stopped, Key::nodim, Key::nomem}) EXPECT_TRUE(FindWarnings("run 100", key, moved).empty());
+  DrawingRecord drew = moved;
+  drew.lineRequested = true;
+  EXPECT_TRUE(FindWarnings("run 100", Key::none, drew).empty());
+  EXPECT_TRUE(FindWarnings("run 100", Key::none, DrawingRecord{}).empty());
+}
+
+TEST(Warnings, ASingleStepAddsNothingToTheRunsDrawing) {
+  test::Bench bench;
+  ASSERT_EQ(bench.Run("run 100\n"), Key::none);
+  bench.Single("pen 1");
+  bench.Single("run 10");
+  EXPECT_EQ(bench.interpreter.Drawing().penUpRunLine, 1u);
+  EXPECT_FALSE(bench.interpreter.Drawing().lineRequested);
+}
+
+}  // namespace
+}  // namespace pz
