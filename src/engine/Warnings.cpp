@@ -57,11 +57,6 @@ struct Found {
   ByteRange range;
 };
 
-bool isCommandWord(std::string_view word) {
-  std::optional<Keyword> k = FindKeyword(word);
-  return k && *k != Keyword::then;
-}
-
 std::string quoted(std::string_view text) { return "「" + std::string(text) + "」"; }
 
 // A text that a split shrinks: a tab, or two blanks in a row.
@@ -84,7 +79,7 @@ std::optional<Found> ifComparison(const Look& l) {
 // `if n = 10 then goto :x`: the target is looked for as an item, the
 // statement is not run.
 std::optional<Found> ifTargetStatement(const Look& l) {
-  if (!l.IsStatement() || !l.Is("if") || l.words.size() < 6 || !isCommandWord(l.words[5].text)) return std::nullopt;
+  if (!l.IsStatement() || !l.Is("if") || l.words.size() < 6 || !IsCommandWord(l.words[5].text)) return std::nullopt;
   ByteRange target = l.From(5);
   std::string_view written = l.Bytes(target);
   if (l.words[5].text == "goto" && l.words.size() > 6) {
@@ -173,7 +168,7 @@ std::optional<std::string_view> nearLabel(std::string_view target, const FileFac
 std::optional<Found> missingTarget(const Look& l) {
   std::optional<Target> t = jumpTarget(l);
   if (!t || shrinks(l.Bytes(t->written)) || l.facts.matched.count(t->text) != 0) return std::nullopt;
-  if (l.Is("if") && isCommandWord(l.words[5].text)) return std::nullopt;  // ifTargetStatement's
+  if (l.Is("if") && IsCommandWord(l.words[5].text)) return std::nullopt;  // ifTargetStatement's
   std::string when = l.Is("if") ? "条件が合うと" : "実行すると";
   std::string text = "飛び先" + quoted(t->text) + "と同じ項目がありません。";
   constexpr std::size_t kLongestGuessed = 64;  // bytes: a longer target is no typed label
@@ -206,7 +201,7 @@ std::optional<Found> labelNeverMatches(const Look& l) {
 // other words.
 std::optional<std::string> missingComma(const Look& l, const SourceWord& next) {
   bool comment = next.text[0] == '\'';
-  if (!comment && !isCommandWord(next.text)) return std::nullopt;
+  if (!comment && !IsCommandWord(next.text)) return std::nullopt;
   std::size_t end = next.begin;
   while (end > 0 && (l.item[end - 1] == ' ' || l.item[end - 1] == '\t')) --end;
   return Replaced(l.item, end, next.begin, ", ");
