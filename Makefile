@@ -14,6 +14,11 @@ RUN_PACKAGES  = cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n lib
 # groff for the manual pages.
 TEST_PACKAGES = libgtest-dev googletest xvfb xauth xdotool libxcb1-dev chromium python3 \
                 clang libclang-rt-14-dev librsvg2-bin desktop-file-utils appstream groff
+# The browser's version: Debian's clang for wasm32-wasi with its C and C++
+# libraries, node and npm for the page's libraries, its bundle and its tests.
+WEB        ?= build-web
+WEB_PACKAGES  = clang lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 \
+                nodejs python3
 FUZZ_SECONDS ?= 60
 # The sanitizers stop at the first fault; leaks inside system libraries are
 # not ours (tests/lsan.supp).
@@ -23,7 +28,7 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: deps test-deps build app run test sanitize fuzz picture screenshot clean
+.PHONY: deps test-deps web-deps build app run test sanitize fuzz web web-build web-test picture screenshot clean
 
 # Installs the packages of $(1) that are not installed yet.
 define install_missing
@@ -64,9 +69,37 @@ run: app
 	fi
 
 # Every test: each fuzz target for FUZZ_SECONDS, the whole suite built with
-# AddressSanitizer and UndefinedBehaviorSanitizer, then the Release suite.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the Release suite, then
+# the browser's module against pz-run.
 test: build fuzz sanitize
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	$(MAKE) web-test
+
+# The browser's packages: Debian's, then the page's npm libraries as the
+# lock file names them (npm comes with nodejs from some sources, from
+# Debian's npm package otherwise).
+web-deps:
+	$(call install_missing,$(WEB_PACKAGES))
+	@command -v npm >/dev/null || { $(SUDO) apt-get update -q && \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q npm; }
+	@[ web/node_modules/.package-lock.json -nt web/package-lock.json ] || \
+	  (cd web && npm ci --no-audit --no-fund)
+
+# The module into $(WEB)/module, the page with it into $(WEB)/site: the
+# folder to copy onto any static web host.
+web-build: web-deps
+	cmake -S . -B $(WEB)/module -DPZ_WEB=ON -DCMAKE_TOOLCHAIN_FILE=src/web/Wasi.cmake -DCMAKE_BUILD_TYPE=Release
+	cmake --build $(WEB)/module -j$(JOBS)
+
+# Builds the page and serves it at http://localhost:8080 until interrupted.
+web: web-build
+	@echo "PZ in the browser: http://localhost:8080/"
+	cd $(WEB)/site && python3 -m http.server 8080 --bind 127.0.0.1
+
+# The module against native pz-run: every program of the repository and
+# 2,000 random ones, every JSON member and every pixel.
+web-test: web-build app
+	tests/web/enginecheck $(BUILD)/bin/pz-run $(WEB)/module/bin/pz-web.wasm
 
 sanitize: test-deps
 	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPZ_SANITIZE=ON
@@ -92,4 +125,4 @@ screenshot: build
 	  $(BUILD)/bin/pz_ui_tests --gtest_also_run_disabled_tests --gtest_filter=Screenshot.*
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(WEB)

@@ -8,7 +8,9 @@
 #include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
+#if defined(STATX_TYPE) || defined(__linux__)
+#include <sys/sysmacros.h>  // makedev, for statx's device numbers
+#endif
 #include <unistd.h>
 
 #include "base/Bytes.h"
@@ -88,7 +90,9 @@ bool IsOwn(const struct stat& info, const FileIdentity& own) {
 
 bool PlainOwnFile(int fd, const FileIdentity* own, off_t& size) {
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink != 1) return false;
+  // A file system in memory may count no names at all (0): only a second
+  // name, a file that is someone else's too, is refused.
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_nlink > 1) return false;
   if (own != nullptr && !IsOwn(info, *own)) return false;
   size = info.st_size;
   return true;

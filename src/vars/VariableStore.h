@@ -36,8 +36,8 @@ FileIdentity IdentityOf(const struct stat& info);
 bool IsOwn(const struct stat& info, const FileIdentity& own);
 
 // The check the store makes before it writes, through fstat: true when `fd`
-// is a regular file with one name and, unless `own` is null, the file `own`;
-// its size in `size`. The store uses it where the system has no statx;
+// is a regular file with no second name and, unless `own` is null, the file
+// `own`; its size in `size`. The store uses it where the system has no statx;
 // elsewhere it is held against statx.
 bool PlainOwnFile(int fd, const FileIdentity* own, off_t& size);
 

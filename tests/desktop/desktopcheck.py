@@ -248,7 +248,7 @@ def heading_anchors(path):
 
 def markdown_pages(root):
     for folder, subfolders, files in os.walk(root):
-        subfolders[:] = [d for d in subfolders if not d.startswith((".", "build"))]
+        subfolders[:] = [d for d in subfolders if not d.startswith((".", "build")) and d != "node_modules"]
         for name in files:
             if name.endswith(".md"):
                 yield os.path.join(folder, name)

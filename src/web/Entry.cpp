@@ -1,0 +1,102 @@
+// The module's exports: the page's worker drives the host through them. Texts
+// go in through a buffer the module lends (pz_buffer) and come out as a
+// pointer and a length (pz_out_length); pixels are read in place.
+//
+// Invariant: every export runs to its end and returns; a failed allocation
+// ends the module (there are no exceptions here), and the page then reports
+// nomem and carries the drawing's pixels and the store's bytes, taken after
+// the last batch, into a fresh module (pz_set_pixels; the store is a file
+// of the page's in-memory file system, which the fresh module opens again).
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "turtle/Svg.h"
+#include "web/WebHost.h"
+
+namespace pz {
+namespace {
+
+struct Entry {
+  WebHost host{"/store"};
+  std::string in;   // what the page handed in
+  std::string out;  // the last text handed out
+};
+
+int keyOf(Key key) { return int(key); }
+
+const char* handOut(Entry* e, std::string text) {
+  e->out = std::move(text);
+  return e->out.c_str();
+}
+
+}  // namespace
+}  // namespace pz
+
+using pz::Entry;
+
+#define PZ_EXPORT(name) extern "C" __attribute__((export_name(#name)))
+
+PZ_EXPORT(pz_new) Entry* pz_new() { return new Entry; }
+// Room for `size` bytes of input, valid until the next call.
+PZ_EXPORT(pz_buffer) char* pz_buffer(Entry* e, std::uint32_t size) {
+  e->in.assign(size, '\0');
+  return e->in.data();
+}
+PZ_EXPORT(pz_out_length) std::uint32_t pz_out_length(Entry* e) { return std::uint32_t(e->out.size()); }
+
+// The buffer's bytes as a program named `name` (the first `nameLength` bytes).
+PZ_EXPORT(pz_start) int pz_start(Entry* e, std::uint32_t nameLength) {
+  std::string name = e->in.substr(0, nameLength);
+  return pz::keyOf(e->host.Start(e->in.substr(nameLength), name));
+}
+PZ_EXPORT(pz_batch) int pz_batch(Entry* e, double nanoseconds, double maxSteps) {
+  return pz::keyOf(e->host.Batch(std::int64_t(nanoseconds), long(maxSteps)));
+}
+PZ_EXPORT(pz_hold) void pz_hold(Entry* e) { e->host.Hold(); }
+PZ_EXPORT(pz_resume) void pz_resume(Entry* e) { e->host.Resume(); }
+PZ_EXPORT(pz_step) int pz_step(Entry* e, std::uint32_t nameLength) {
+  std::string name = e->in.substr(0, nameLength);
+  return pz::keyOf(e->host.StepOne(e->in.substr(nameLength), name));
+}
+PZ_EXPORT(pz_stop) int pz_stop(Entry* e) { return pz::keyOf(e->host.Stop()); }
+PZ_EXPORT(pz_single) int pz_single(Entry* e) { return pz::keyOf(e->host.Single()); }
+PZ_EXPORT(pz_clear) void pz_clear(Entry* e) { e->host.Clear(); }
+// The command display's text from the buffer.
+PZ_EXPORT(pz_set_display) void pz_set_display(Entry* e) { e->host.Panel().SetText(pz::Field::display, e->in); }
+PZ_EXPORT(pz_state) const char* pz_state(Entry* e) { return pz::handOut(e, e->host.StateJson()); }
+PZ_EXPORT(pz_run_json) const char* pz_run_json(Entry* e) {
+  return pz::handOut(e, e->host.RunJson(e->host.LastKey()));
+}
+PZ_EXPORT(pz_store) const char* pz_store(Entry* e) { return pz::handOut(e, e->host.Store().Contents()); }
+// The SVG of the lines, or "" when the log of lines is incomplete.
+PZ_EXPORT(pz_svg) const char* pz_svg(Entry* e) {
+  pz::WebSurface& d = e->host.Drawing();
+  return pz::handOut(e, d.Complete() ? pz::LinesToSvg(d.Lines()) : std::string());
+}
+// The drawing's pixels, 0xAARRGGBB each, row by row.
+PZ_EXPORT(pz_pixels) const std::uint32_t* pz_pixels(Entry* e) { return e->host.Drawing().Image().Image().Row(0); }
+// The pixels changed since the last call: left, top, width, height.
+PZ_EXPORT(pz_dirty) const std::int32_t* pz_dirty(Entry* e) {
+  static_assert(sizeof(pz::PixelRect) == 4 * sizeof(std::int32_t));
+  e->out.resize(sizeof(pz::PixelRect));
+  pz::PixelRect r = e->host.Drawing().Image().TakeDirty();
+  std::memcpy(e->out.data(), &r, sizeof r);
+  return reinterpret_cast<const std::int32_t*>(e->out.data());
+}
+// The buffer's pixels (0xAARRGGBB each, row by row) painted into the drawing.
+PZ_EXPORT(pz_set_pixels) void pz_set_pixels(Entry* e) {
+  pz::ImageSurface& image = e->host.Drawing().Image();
+  int width = image.Image().Width(), height = image.Image().Height();
+  if (e->in.size() < std::size_t(width) * std::size_t(height) * 4) return;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(e->in.data());
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x, p += 4)
+      image.FillPixels(pz::PixelRect{x, y, 1, 1}, pz::Rgb{p[2], p[1], p[0]});
+}
+PZ_EXPORT(pz_key_name) const char* pz_key_name(Entry* e, int key) {
+  return pz::handOut(e, std::string(pz::KeyName(pz::Key(key))));
+}
+PZ_EXPORT(pz_key_message) const char* pz_key_message(Entry* e, int key) {
+  return pz::handOut(e, pz::KeyMessage(pz::Key(key), e->host.Run().ProgramName()));
+}

@@ -1,0 +1,108 @@
+// The module as JavaScript sees it: one instance of the interpreter's host
+// over an in-memory file system (the WASI shim of @bjorn3/browser_wasi_shim),
+// with the exports wrapped into plain calls. Used by the page's worker, by
+// window.pz.run and by the tests under node.
+import { WASI, File, OpenFile, ConsoleStdout, PreopenDirectory } from "@bjorn3/browser_wasi_shim";
+
+const utf8 = new TextEncoder();
+const fromUtf8 = new TextDecoder("utf-8");
+
+export const WIDTH = 429;
+export const HEIGHT = 197;
+
+// An engine on `module` (a compiled WebAssembly.Module). `storeFolder` is a
+// PreopenDirectory to carry the store from an instance that ran out of memory
+// into a fresh one; by default a new, empty one.
+export async function createEngine(module, storeFolder = new PreopenDirectory("/store", [])) {
+  const wasi = new WASI([], [], [
+    new OpenFile(new File([])),
+    ConsoleStdout.lineBuffered(() => {}),
+    ConsoleStdout.lineBuffered(() => {}),
+    storeFolder,
+  ], { debug: false });
+  const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.wasiImport });
+  wasi.initialize(instance);
+  const x = instance.exports;
+  const host = x.pz_new();
+  const bytesAt = (ptr, length) => new Uint8Array(x.memory.buffer, ptr, length);
+  const text = (ptr) => fromUtf8.decode(bytesAt(ptr, x.pz_out_length(host)));
+  const bytes = (ptr) => bytesAt(ptr, x.pz_out_length(host)).slice();
+  const put = (data) => {
+    const ptr = x.pz_buffer(host, data.length);
+    bytesAt(ptr, data.length).set(data);
+  };
+  // The name then the program's bytes, as pz_start and pz_step take them.
+  const putProgram = (name, program) => {
+    const n = utf8.encode(name);
+    const p = typeof program === "string" ? utf8.encode(program) : program;
+    const both = new Uint8Array(n.length + p.length);
+    both.set(n);
+    both.set(p, n.length);
+    put(both);
+    return n.length;
+  };
+  const keyName = (key) => text(x.pz_key_name(host, key));
+  return {
+    storeFolder,
+    keyName,
+    keyMessage: (key) => text(x.pz_key_message(host, key)),
+    start: (name, program) => x.pz_start(host, putProgram(name, program)),
+    batch: (milliseconds, maxSteps = 0) => x.pz_batch(host, milliseconds * 1e6, maxSteps),
+    hold: () => x.pz_hold(host),
+    resume: () => x.pz_resume(host),
+    step: (name, program) => x.pz_step(host, putProgram(name, program)),
+    stop: () => x.pz_stop(host),
+    single: () => x.pz_single(host),
+    clear: () => x.pz_clear(host),
+    setDisplay: (statement) => { put(utf8.encode(statement)); x.pz_set_display(host); },
+    state: () => JSON.parse(text(x.pz_state(host))),
+    runJson: () => JSON.parse(text(x.pz_run_json(host))),
+    store: () => bytes(x.pz_store(host)),
+    svg: () => text(x.pz_svg(host)),
+    // The drawing as RGBA bytes (a copy), as ImageData wants them.
+    rgba: () => {
+      const argb = new Uint32Array(x.memory.buffer, x.pz_pixels(host), WIDTH * HEIGHT);
+      const out = new Uint8ClampedArray(WIDTH * HEIGHT * 4);
+      for (let i = 0, o = 0; i < argb.length; ++i, o += 4) {
+        const p = argb[i];
+        out[o] = (p >>> 16) & 255; out[o + 1] = (p >>> 8) & 255; out[o + 2] = p & 255; out[o + 3] = 255;
+      }
+      return out;
+    },
+    // Paints RGBA bytes into the drawing (carrying it into a fresh instance).
+    setRgba: (rgba) => {
+      const argb = new Uint8Array(rgba.length);
+      for (let o = 0; o < rgba.length; o += 4) {
+        argb[o] = rgba[o + 2]; argb[o + 1] = rgba[o + 1]; argb[o + 2] = rgba[o]; argb[o + 3] = 255;
+      }
+      put(argb);
+      x.pz_set_pixels(host);
+    },
+    dirty: () => Array.from(new Int32Array(x.memory.buffer, x.pz_dirty(host), 4)),
+  };
+}
+
+// Runs `program` (a string or the file's bytes) in a fresh instance to its
+// end or `maxSteps` statements, as `pz-run --json --max-steps N` does, and
+// resolves to that object, with the drawing's RGBA pixels beside it. Memory
+// that runs out ends it with nomem.
+export async function runProgram(module, program, { maxSteps = 10_000_000, name = "program.txt" } = {}) {
+  const engine = await createEngine(module);
+  const nomemMessage = engine.keyMessage(keyIndex(engine, "nomem"));
+  try {
+    let key = engine.start(name, program);
+    if (key === 0) {
+      while ((key = engine.batch(1e9, maxSteps)) === 0 && engine.state().state === "running") {}
+    }
+    return { json: engine.runJson(), rgba: engine.rgba() };
+  } catch (fault) {
+    if (!(fault instanceof WebAssembly.RuntimeError)) throw fault;
+    return { json: { key: "nomem", message: nomemMessage }, rgba: null };
+  }
+}
+
+// The number of the key named `name`.
+export function keyIndex(engine, name) {
+  for (let k = 0; k < 64; ++k) if (engine.keyName(k) === name) return k;
+  return -1;
+}
