@@ -66,7 +66,7 @@ double windowSeconds(const std::string& program, const std::string& appFolder) {
   pz::Form1 window(std::move(setup));
   window.show();
   QEventLoop loop;
-  QObject::connect(&window.Session(), &pz::RunSession::finished, &loop, &QEventLoop::quit);
+  QObject::connect(&window.Session(), &pz::RunSession::ended, &loop, &QEventLoop::quit);
   QElapsedTimer clock;
   clock.start();
   window.Controls().command2->click();
@@ -99,7 +99,7 @@ double watchedSeconds(const std::string& program, const std::string& appFolder, 
   settle.start();
   while (settle.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 50);
   QEventLoop loop;
-  QObject::connect(&window.Session(), &pz::RunSession::finished, &loop, &QEventLoop::quit);
+  QObject::connect(&window.Session(), &pz::RunSession::ended, &loop, &QEventLoop::quit);
   QElapsedTimer clock;
   clock.start();
   window.Controls().command2->click();
@@ -123,7 +123,7 @@ double pacedSeconds(const std::string& folder, int pace, int statements) {
   window.show();
   window.Session().SetPace(pace);
   QEventLoop loop;
-  QObject::connect(&window.Session(), &pz::RunSession::finished, &loop, &QEventLoop::quit);
+  QObject::connect(&window.Session(), &pz::RunSession::ended, &loop, &QEventLoop::quit);
   QElapsedTimer clock;
   clock.start();
   window.Controls().command2->click();

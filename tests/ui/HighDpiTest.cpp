@@ -14,7 +14,7 @@
 
 #include "turtle/ImageSurface.h"
 #include "ui/common/ImageView.h"
-#include "ui/common/LoggedSurface.h"
+#include "session/LoggedSurface.h"
 #include "ui/UiSupport.h"
 
 namespace pz::test {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -123,6 +124,21 @@ TEST(ProgramRun, SlowRunHighlightsEachStatementsLine) {
   EXPECT_FALSE(p.Editor().isReadOnly());
   EXPECT_TRUE(bandLines(p.Editor(), p.Editor().Colours().runBand).empty());
   EXPECT_TRUE(SamePixels(p.Session().Image(), RunHeadlessSteps(p.w.App(), p.program, 1000).drawing));
+}
+
+// The failure's place and text are in the program window while its message
+// box is open, for a run that fails and for one that cannot start.
+TEST(ProgramRun, AFailureIsShownBeforeItsMessageComesUp) {
+  Watched p("pen 1\nrun x\n");
+  ASSERT_NE(p.watch, nullptr);
+  std::vector<QString> shown;
+  p.w.Record().atMessage = [&] { shown.push_back(p.window->Status()); };
+  p.Press(Qt::Key_F5);
+  ASSERT_TRUE(WaitFor([&] { return !p.Session().Running(); }));
+  ASSERT_TRUE(std::filesystem::remove(p.program.toStdString()));
+  p.w.Form().StartRun();
+  EXPECT_EQ(shown, (std::vector<QString>{QString::fromStdString(FailureStatus(Key::nodim, 2)),
+                                        QString::fromStdString(FailureStatus(Key::nofile, 0))}));
 }
 
 struct FailureCase {

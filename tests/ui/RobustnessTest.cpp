@@ -218,7 +218,7 @@ TEST(WindowMemory, DISABLED_BoundedStep) {
   ::setrlimit(RLIMIT_AS, &bound);
   RunSession session(folder.Path());
   Key ended = Key::none;
-  QObject::connect(&session, &RunSession::finished, [&ended](Key key) { ended = key; });
+  QObject::connect(&session, &RunSession::ended, [&ended](Key key) { ended = key; });
   session.StepOne(ProgramFileName(QString::fromUtf8(path)));
   ::_exit(ended == Key::nomem && !session.Running() ? 0 : 10 + int(ended));
 }

@@ -121,7 +121,7 @@ TEST(WindowStep, HeldRunStopsOrGoesOn) {
   for (const HeldEnd& s : stops) {
     TestWindow w;
     w.Controls().text5->setText(w.Program("loop.txt", kThreeSides));
-    QSignalSpy ended(&w.Form(), &Form1::runEnded);
+    QSignalSpy ended(&w.Form().Session(), &RunSession::ended);
     w.Form().StepRun();
     s.act(w);
     EXPECT_FALSE(w.Running()) << s.name;
@@ -145,7 +145,7 @@ TEST(WindowStep, HeldRunStopsOrGoesOn) {
 TEST(WindowStep, StepOntoAFailureReportsIt) {
   TestWindow w;
   w.Controls().text5->setText(w.Program("bad.txt", "pen 1\nrun x\n"));
-  QSignalSpy ended(&w.Form(), &Form1::runEnded);
+  QSignalSpy ended(&w.Form().Session(), &RunSession::ended);
   w.Form().StepRun();
   EXPECT_TRUE(w.Record().messages.empty());
   w.Form().StepRun();

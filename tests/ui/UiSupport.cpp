@@ -44,7 +44,10 @@ WindowHooks recordingHooks(const std::shared_ptr<Recorder>& r) {
     r->events.push_back("save");
     return r->saveAnswer;
   };
-  hooks.showMessage = [r](QWidget*, const QString& message) { r->messages.push_back(message); };
+  hooks.showMessage = [r](QWidget*, const QString& message) {
+    r->messages.push_back(message);
+    if (r->atMessage) r->atMessage();
+  };
   hooks.showAbout = [r] { r->events.push_back("about"); };
   hooks.beep = [r] { r->events.push_back("beep"); };
   hooks.openUrl = [r](const QUrl& url) {

@@ -55,6 +55,7 @@ class ModalGuard {
 // What the window asked of the user and the desktop.
 struct Recorder {
   std::vector<QString> messages;
+  std::function<void()> atMessage;  // called as each message box comes up
   std::vector<std::string> events;       // "open", "beep", "about", "help", "save" in order
   std::vector<QString> lastGiven;        // what each open dialog was started with
   std::optional<QString> openAnswer;     // what the open dialog answers: nothing is a cancel

@@ -1,204 +1,79 @@
 #include "ui/common/RunSession.h"
 
-#include <new>
+#include <chrono>
 
-#include <QFile>
-
-#include "base/AppFolder.h"
-#include "ui/common/BatchClock.h"
 #include "ui/app/EmergencyExit.h"
 
 namespace pz {
+namespace {
 
-RunSession::RunSession(std::string appFolder, QObject* parent)
-    : QObject(parent), appFolder_(std::move(appFolder)), place_(StorePlace::Choose(appFolder_)),
-      store_(place_.Folder()) {
-  // The store the place made becomes this session's own, so that it is the
-  // one file the session removes, whether it runs a program or not.
-  if (!place_.Folder().empty()) store_.Create();
+std::string bytesOf(const QByteArray& bytes) { return bytes.toStdString(); }
+
+}  // namespace
+
+RunSession::RunSession(std::string appFolder, QObject* parent) : QObject(parent), session_(std::move(appFolder)) {
   timer_.setInterval(0);
-  connect(&timer_, &QTimer::timeout, this, &RunSession::runBatch);
-  cleanupId_ = AddEmergencyCleanup([this] { removeAll(); });
+  connect(&timer_, &QTimer::timeout, this, &RunSession::batch);
   paceTimer_.setSingleShot(true);
   paceTimer_.setTimerType(Qt::PreciseTimer);
-  connect(&paceTimer_, &QTimer::timeout, this, &RunSession::runPaced);
+  connect(&paceTimer_, &QTimer::timeout, this, &RunSession::batch);
+  session_.SetReports({
+      .progressed = [this] { emit progressed(); },
+      .stateChanged =
+          [this] {
+            schedule();
+            emit stateChanged();
+          },
+      .ended = [this](Key key) { emit ended(key); },
+  });
+  cleanupId_ = AddEmergencyCleanup([this] { session_.RemoveAll(); });
 }
 
-RunSession::~RunSession() {
-  RemoveEmergencyTask(cleanupId_);
-  Close();
-}
+RunSession::~RunSession() { RemoveEmergencyTask(cleanupId_); }
 
-// The store and a folder of the window's own go, when the process ends
-// without the window's close (its display lost).
-void RunSession::removeAll() {
-  store_.Remove();
-  place_ = StorePlace();
-}
-
-QRect RunSession::TakeDirty() {
-  image_.TakeRefresh();
-  return ToQRect(surface_.TakeDirty());
-}
-
-Key RunSession::Begin(const ProgramFileName& programName) {
-  if (Running()) return Key::none;
-  if (Key key = start(programName); key != Key::none) return key;
-  setState(State::running);
-  goOn();
-  return Key::none;
-}
-
-// Starts the interpreter on the program the user named; the session stays
-// idle until the caller sets its state.
-Key RunSession::start(const ProgramFileName& programName) {
-  std::string name = programName.text.toStdString();
-  std::string path = ResolveProgramName(programName.bytes.toStdString(), appFolder_);
-  try {
-    return interpreter_.Start(path, name);
-  } catch (const std::bad_alloc&) {
-    return interpreter_.StopForLackOfMemory();
+// The timers as the session's state asks: batches one after another while
+// it runs, a single shot at the next statement's due time while it steps,
+// none otherwise.
+void RunSession::schedule() {
+  switch (session_.GetState()) {
+    case Session::State::running:
+      paceTimer_.stop();
+      if (!timer_.isActive()) timer_.start();
+      return;
+    case Session::State::stepping: {
+      timer_.stop();
+      auto wait = *session_.NextBatch() - Session::Clock::now();
+      paceTimer_.start(std::max(std::chrono::milliseconds(0), std::chrono::ceil<std::chrono::milliseconds>(wait)));
+      return;
+    }
+    case Session::State::held:
+    case Session::State::idle:
+      timer_.stop();
+      paceTimer_.stop();
+      return;
   }
 }
 
-// One statement of the run. Memory that runs out anywhere in it ends the
-// run with nomem: no exception may reach the event loop.
-Key RunSession::step() {
-  try {
-    return interpreter_.Step();
-  } catch (const std::bad_alloc&) {
-    return interpreter_.StopForLackOfMemory();
-  }
-}
-
-
-void RunSession::setState(State state) {
-  if (state_ == state) return;
-  state_ = state;
-  emit stateChanged();
-}
-
-// A run that goes on takes up the pace: batches at the fastest, the next
-// statement when it is due at a slow one.
-void RunSession::goOn() {
-  sinceShown_.start();
-  if (pace_.Unlimited()) return timer_.start();
-  pace_.Restart(RunPace::Clock::now());
-  schedulePaced();
+void RunSession::batch() {
+  session_.Batch(Session::Clock::now() + Session::kBatch);
+  if (session_.GetState() == Session::State::stepping) schedule();
 }
 
 void RunSession::SetPace(int perSecond) {
-  pace_.Set(perSecond);
-  if (state_ != State::running) return;
-  timer_.stop();
-  paceTimer_.stop();
-  goOn();
+  session_.SetPace(perSecond);
+  schedule();
 }
 
-void RunSession::Stop() {
-  if (!Running()) return;
-  interpreter_.Stop();
-  end(Key::stopped);
+Key RunSession::Begin(const ProgramFileName& programName) {
+  return session_.Start(programName.text.toStdString(), bytesOf(programName.bytes));
 }
 
 Key RunSession::StepOne(const ProgramFileName& programName) {
-  if (state_ == State::running) {
-    timer_.stop();
-    paceTimer_.stop();
-    setState(State::paused);
-    emit progressed();
-    return Key::none;
-  }
-  if (state_ == State::idle) {
-    if (Key key = start(programName); key != Key::none) return key;
-    setState(State::paused);
-  }
-  stepHeld();
-  return Key::none;
+  return session_.Step(programName.text.toStdString(), bytesOf(programName.bytes));
 }
 
-// One statement of a held run; the run ends when it fails, reaches end or
-// has no statement left, and is held again otherwise.
-void RunSession::stepHeld() {
-  Key key = interpreter_.Pending() ? step() : Key::none;
-  if (key != Key::none || !interpreter_.Pending()) return end(key);
-  emit progressed();
-}
+void RunSession::Resume() { session_.Resume(); }
 
-void RunSession::Resume() {
-  if (state_ != State::paused) return;
-  setState(State::running);
-  goOn();
-}
-
-Key RunSession::SingleStep() {
-  Key key;
-  try {
-    key = interpreter_.Single();
-  } catch (const std::bad_alloc&) {
-    key = interpreter_.StopForLackOfMemory();
-  }
-  emit progressed();
-  return key;
-}
-
-void RunSession::Clear() {
-  surface_.FillRect(kRangeLeft, kRangeTop, kRangeRight, kRangeBottom, Rgb{255, 255, 255});
-  surface_.ForgetLines();
-}
-
-void RunSession::Close() {
-  Stop();
-  store_.Remove();
-}
-
-// One batch of a run from the event loop: statements for about ten
-// milliseconds, then, at most every frame, a call to show the progress.
-void RunSession::runBatch() {
-  Key key = runSteps();
-  if (key != Key::none || !interpreter_.Running()) return end(key);
-  if (sinceShown_.elapsed() < kFrameMilliseconds) return;
-  sinceShown_.restart();
-  emit progressed();
-}
-
-// Runs statements until the batch's time is up or the run ends; the key
-// that ended it, or none. The clock is read as BatchClock says, so that a
-// batch of costly statements ends in time too.
-Key RunSession::runSteps() {
-  QElapsedTimer clock;
-  clock.start();
-  BatchClock due(interpreter_.BytesTouched());
-  for (;;) {
-    if (!interpreter_.Pending()) return Key::none;
-    if (Key key = step(); key != Key::none) return key;
-    if (due.Due(interpreter_.BytesTouched()) && clock.nsecsElapsed() >= kBatchNanoseconds) return Key::none;
-  }
-}
-
-// A slow pace's statement: it runs, it is shown, and the next one is
-// scheduled at its due time.
-void RunSession::runPaced() {
-  if (state_ != State::running) return;
-  Key key = interpreter_.Pending() ? step() : Key::none;
-  pace_.Count();
-  if (key != Key::none || !interpreter_.Pending()) return end(key);
-  emit progressed();
-  schedulePaced();
-}
-
-void RunSession::schedulePaced() {
-  auto wait = pace_.Wait(RunPace::Clock::now());
-  paceTimer_.start(std::chrono::ceil<std::chrono::milliseconds>(wait));
-}
-
-void RunSession::end(Key key) {
-  timer_.stop();
-  paceTimer_.stop();
-  state_ = State::idle;
-  emit progressed();
-  emit stateChanged();
-  emit finished(key);
-}
+void RunSession::Stop() { session_.Stop(); }
 
 }  // namespace pz

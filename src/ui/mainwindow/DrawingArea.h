@@ -8,7 +8,7 @@
 #include <QPoint>
 #include <QRect>
 
-#include "ui/common/LoggedSurface.h"
+#include "session/LoggedSurface.h"
 
 namespace pz {
 

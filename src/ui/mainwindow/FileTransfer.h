@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-#include "ui/common/LoggedSurface.h"
+#include "session/LoggedSurface.h"
 
 namespace pz {
 

@@ -64,7 +64,7 @@ void Form1::connectButtons() {
 
 void Form1::connectSession() {
   connect(&session_, &RunSession::progressed, this, &Form1::showProgress);
-  connect(&session_, &RunSession::finished, this, &Form1::runFinished);
+  connect(&session_, &RunSession::ended, this, &Form1::runEnded);
   connect(&session_, &RunSession::stateChanged, this, [this] { ShowRunState(controls_, session_.Running()); });
 }
 
@@ -93,8 +93,16 @@ void Form1::ShowProgramWindow() {
   if (!program_) {
     program_ = std::make_unique<ProgramWindow>(setup_.appFolder, setup_.program, this);
     connect(program_.get(), &ProgramWindow::runRequested, this, &Form1::StartRun);
+    connect(program_.get(), &ProgramWindow::stepRequested, this, &Form1::StepRun);
+    connect(program_.get(), &ProgramWindow::stopRequested, this, &Form1::StopRun);
     connect(program_.get(), &ProgramWindow::nameChanged, controls_.text5, &QLineEdit::setText);
-    new ProgramWatch(*program_, *this);
+    auto* watch = new ProgramWatch(*program_, session_, *controls_.picture1);
+    for (QLineEdit* field : {controls_.text2, controls_.text3, controls_.text4})
+      connect(field, &QLineEdit::textEdited, watch, &ProgramWatch::PlaceTurtle);
+    // The watch marks a failure's place before the message box comes up:
+    // the window's own report of the end follows the watch's.
+    disconnect(&session_, &RunSession::ended, this, &Form1::runEnded);
+    connect(&session_, &RunSession::ended, this, &Form1::runEnded);
   }
   if (program_->isVisible() && session_.Running()) return program_->ShowRaised();
   if (!program_->TakeName(programName()) && !program_->isVisible()) return;
@@ -128,16 +136,11 @@ void Form1::StepRun() {
 }
 
 // Takes the fields as the user left them and starts the run with `begin`; a
-// program that cannot be started is reported at once. Whether it started.
-bool Form1::beginRun(Key (RunSession::*begin)(const ProgramFileName&)) {
-  if (!programTakesName()) return false;
+// program that cannot be started ends there, reported as a run's end is.
+void Form1::beginRun(Key (RunSession::*begin)(const ProgramFileName&)) {
+  if (!programTakesName()) return;
   ReadFields(controls_, session_.Panel());
-  Key key = (session_.*begin)(programName());
-  if (key == Key::none) return true;
-  showProgress();
-  emit runEnded(key);
-  report(key);
-  return false;
+  (session_.*begin)(programName());
 }
 
 void Form1::command3Click() {
@@ -173,9 +176,8 @@ void Form1::showProgress() {
   controls_.picture1->ShowChanged(session_.TakeDirty());
 }
 
-void Form1::runFinished(Key key) {
+void Form1::runEnded(Key key) {
   ShowRunState(controls_, false);
-  emit runEnded(key);
   if (IsFailure(key)) report(key);
 }
 

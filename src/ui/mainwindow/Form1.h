@@ -50,12 +50,6 @@ class Form1 : public QWidget {
   void StepRun();
   void StopRun() { session_.Stop(); }
 
- signals:
-  // A run has ended with `key`, or could not start because of it. Sent
-  // before the message box of a failure comes up, so that whatever shows the
-  // failure's place shows it while the box is open.
-  void runEnded(pz::Key key);
-
  protected:
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
@@ -67,7 +61,7 @@ class Form1 : public QWidget {
   void connectPopup();
   void command1Click();
   void command2Click();
-  bool beginRun(Key (RunSession::*begin)(const ProgramFileName&));
+  void beginRun(Key (RunSession::*begin)(const ProgramFileName&));
   ProgramFileName programName() const;
   void command3Click();
   void command4Click();
@@ -75,7 +69,7 @@ class Form1 : public QWidget {
   void command7Click();
   void saveDrawing();
   void showProgress();
-  void runFinished(Key key);
+  void runEnded(Key key);
   void report(Key key);
   bool programTakesName();
 

@@ -11,7 +11,7 @@
 
 #include "base/Key.h"
 #include "engine/Hint.h"
-#include "ui/mainwindow/Form1.h"
+#include "ui/common/RunSession.h"
 #include "ui/programwindow/ProgramWindow.h"
 #include "ui/programwindow/TurtleOverlay.h"
 #include "ui/programwindow/VariableList.h"
@@ -83,23 +83,19 @@ void paintArrow(QPainter& painter, const QRect& column, const QColor& colour) {
 
 }  // namespace
 
-ProgramWatch::ProgramWatch(ProgramWindow& window, Form1& form)
-    : QObject(&window), window_(window), form_(form), session_(form.Session()) {
+ProgramWatch::ProgramWatch(ProgramWindow& window, RunSession& session, QWidget& drawingArea)
+    : QObject(&window), window_(window), session_(session) {
   buildControls();
-  overlay_ = new TurtleOverlay(*form.Controls().picture1);
+  overlay_ = new TurtleOverlay(drawingArea);
   restoreSettings();
   window.Editor().SetMarkerPainter([this](QPainter& painter, const QTextBlock& block, const QRect& column) {
     if (arrowLine_ != 0 && std::size_t(block.blockNumber()) + 1 == arrowLine_) paintArrow(painter, column, window_.Editor().Colours().arrow);
   });
   connect(&window, &ProgramWindow::opened, this, &ProgramWatch::opened);
   connect(&window, &ProgramWindow::closed, this, &ProgramWatch::closed);
-  connect(&window, &ProgramWindow::stepRequested, &form, &Form1::StepRun);
-  connect(&window, &ProgramWindow::stopRequested, &form, &Form1::StopRun);
   connect(&session_, &RunSession::stateChanged, this, &ProgramWatch::stateChanged);
   connect(&session_, &RunSession::progressed, this, &ProgramWatch::showProgress);
-  connect(&form, &Form1::runEnded, this, &ProgramWatch::runEnded);
-  for (QLineEdit* field : {form.Controls().text2, form.Controls().text3, form.Controls().text4})
-    connect(field, &QLineEdit::textEdited, this, &ProgramWatch::placeTurtle);
+  connect(&session_, &RunSession::ended, this, &ProgramWatch::runEnded);
 }
 
 // The pace and the turtle's check box in the window's row of controls, the
@@ -173,7 +169,7 @@ void ProgramWatch::paceChosen() {
 void ProgramWatch::turtleChosen() {
   keepSettings();
   bool shown = window_.isVisible() && turtle_->isChecked();
-  if (shown) placeTurtle();
+  if (shown) PlaceTurtle();
   overlay_->setVisible(shown);
 }
 
@@ -198,7 +194,7 @@ void ProgramWatch::showProgress() {
   if (session_.Running()) showRunLine();
   showArrow(session_.NextLine());
   variables_->Refresh(session_.StorePath());
-  if (overlay_->isVisible()) placeTurtle();
+  if (overlay_->isVisible()) PlaceTurtle();
 }
 
 void ProgramWatch::showRunLine() {
@@ -219,7 +215,7 @@ void ProgramWatch::showArrow(std::size_t line) {
   window_.Editor().UpdateMargin();
 }
 
-void ProgramWatch::placeTurtle() {
+void ProgramWatch::PlaceTurtle() {
   const Panel& panel = session_.Panel();
   float x = 0, y = 0, r = 0;
   if (!numberOf(panel.Text(Field::x), x) || !numberOf(panel.Text(Field::y), y) || !numberOf(panel.Text(Field::r), r))

@@ -1,4 +1,4 @@
-// What the program window shows of the runs of the main window's session:
+// What the program window shows of the runs of the session:
 // the line of the statement on display and, while the run is held, where the
 // next one begins; the failing line and a short text for its failure; the
 // variables of the store; the turtle over the drawing area; and the pace.
@@ -11,13 +11,13 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QWidget>
 #include <cstddef>
 
 #include "base/Key.h"
 
 namespace pz {
 
-class Form1;
 class ProgramWindow;
 class RunSession;
 class TurtleOverlay;
@@ -36,9 +36,10 @@ class ProgramWatch : public QObject {
   // scroll whenever the line leaves the view.
   static constexpr int kFastScrollMilliseconds = 250;
 
-  // Adds the pace, the turtle's check box and the variable list to `window`
-  // and follows the runs of `form`'s session.
-  ProgramWatch(ProgramWindow& window, Form1& form);
+  // Adds the pace, the turtle's check box and the variable list to
+  // `window`, the turtle over `drawingArea`, and follows the runs of
+  // `session`.
+  ProgramWatch(ProgramWindow& window, RunSession& session, QWidget& drawingArea);
 
   QComboBox& PaceBox() { return *pace_; }
   QCheckBox& TurtleBox() { return *turtle_; }
@@ -46,6 +47,8 @@ class ProgramWatch : public QObject {
   TurtleOverlay& Turtle() { return *overlay_; }
   // The line that the margin's arrow points at; 0 when there is none.
   std::size_t ArrowLine() const { return arrowLine_; }
+  // The turtle at the place the fields' texts give, when they are numbers.
+  void PlaceTurtle();
 
  private:
   void buildControls();
@@ -59,13 +62,11 @@ class ProgramWatch : public QObject {
   void showProgress();
   void showRunLine();
   void showArrow(std::size_t line);
-  void placeTurtle();
   void runEnded(Key key);
   void markFailure(Key key);
   int chosenPace() const;
 
   ProgramWindow& window_;
-  Form1& form_;
   RunSession& session_;
   QComboBox* pace_ = nullptr;
   QCheckBox* turtle_ = nullptr;

@@ -7,7 +7,6 @@
 #include <numbers>
 
 #include "turtle/Surface.h"
-#include "ui/mainwindow/DrawingArea.h"
 
 namespace pz {
 namespace {
@@ -17,7 +16,7 @@ constexpr double kLength = 14.0, kWidth = 10.0;
 
 }  // namespace
 
-TurtleOverlay::TurtleOverlay(DrawingArea& area) : QWidget(&area), area_(area) {
+TurtleOverlay::TurtleOverlay(QWidget& area) : QWidget(&area), area_(area) {
   setObjectName("turtleOverlay");
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_NoSystemBackground);

@@ -10,14 +10,12 @@
 
 namespace pz {
 
-class DrawingArea;
-
 class TurtleOverlay : public QWidget {
   Q_OBJECT
 
  public:
   // Lies over the interior of `area`, hidden until Place() and setVisible().
-  explicit TurtleOverlay(DrawingArea& area);
+  explicit TurtleOverlay(QWidget& area);
 
   // Puts the turtle at `x`, `y` (user units) heading `r` degrees (0 up,
   // growing clockwise); only the old and the new place are repainted.
@@ -33,7 +31,7 @@ class TurtleOverlay : public QWidget {
   QPolygonF shapeAt(float x, float y, float r) const;
   QRect bounds() const;
 
-  DrawingArea& area_;
+  QWidget& area_;
   QPolygonF shape_;
 };
 

@@ -2,7 +2,7 @@
 // whole fractions of a second from the start, never in a burst.
 #include <gtest/gtest.h>
 
-#include "ui/common/RunPace.h"
+#include "session/RunPace.h"
 
 namespace pz::test {
 namespace {

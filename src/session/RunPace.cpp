@@ -1,4 +1,4 @@
-#include "ui/common/RunPace.h"
+#include "session/RunPace.h"
 
 #include <algorithm>
 

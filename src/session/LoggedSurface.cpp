@@ -1,4 +1,4 @@
-#include "ui/common/LoggedSurface.h"
+#include "session/LoggedSurface.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/common/BatchClock.h"
+#include "session/BatchClock.h"
 
 namespace pz::test {
 namespace {
