@@ -7,6 +7,7 @@
 
 #include "base/Program.h"
 #include "engine/Hint.h"
+#include "engine/Warnings.h"
 #include "turtle/Svg.h"
 
 namespace pz {
@@ -24,6 +25,15 @@ std::string dumped(const Json& value) { return value.dump(-1, ' ', false, Json::
 // costly ones still ends in time.
 constexpr int kStatementsPerClock = 256;
 constexpr std::uint64_t kBytesPerClock = 64 * 1024;
+
+// The program's warnings, each with its line and text, as pz-run lists them;
+// `ended`: the key of the run that ended, or none while none has.
+Json warningsJson(const Interpreter& run, Key ended) {
+  Json list = Json::array();
+  for (const Warning& w : FindWarnings(run.ProgramText(), ended, run.Drawing()))
+    list.push_back(Json{{"line", w.line}, {"text", w.text}});
+  return list;
+}
 
 }  // namespace
 
@@ -120,6 +130,8 @@ std::string WebHost::StateJson() {
              {"nextLine", state_ == RunState::held ? run_.NextLine() : 0},
              {"store", store},
              {"hint", hint.text},
+             // found once a run has ended: they read the whole text
+             {"warnings", state_ == RunState::idle ? warningsJson(run_, lastKey_) : Json::array()},
              {"linesComplete", surface_.Complete()}};
   return dumped(state);
 }
@@ -138,7 +150,8 @@ std::string WebHost::RunJson(Key key) {
               {"steps", run_.Steps()},
               {"line", run_.Line()},
               {"store", store},
-              {"hint", FindHint(panel_.Text(Field::display), key, store).text}};
+              {"hint", FindHint(panel_.Text(Field::display), key, store).text},
+              {"warnings", warningsJson(run_, key)}};
   if (surface_.Complete()) result["lines"] = std::move(lines);
   return dumped(result) + "\n";
 }

@@ -15,7 +15,6 @@ const [wasmPath, listPath] = process.argv.slice(2);
 const module = await WebAssembly.compile(readFileSync(wasmPath));
 const cases = readFileSync(listPath, "utf8").split("\n").filter(Boolean).map((l) => l.split("\t"));
 let differences = 0;
-let ignoredMembers = new Set();
 
 function differ(program, what) {
   ++differences;
@@ -27,7 +26,7 @@ for (const [program, name, maxSteps, jsonPath, pngPath] of cases) {
   const { json, rgba } = await runProgram(module, new Uint8Array(readFileSync(program)),
                                           { maxSteps: Number(maxSteps), name });
   for (const member of Object.keys(native)) {
-    if (!(member in json)) { ignoredMembers.add(member); continue; }
+    if (!(member in json)) { differ(program, `${member} is missing`); continue; }
     if (JSON.stringify(json[member]) !== JSON.stringify(native[member]))
       differ(program, `${member}: ${JSON.stringify(json[member]).slice(0, 200)} against pz-run's ${JSON.stringify(native[member]).slice(0, 200)}`);
   }
@@ -45,6 +44,5 @@ for (const [program, name, maxSteps, jsonPath, pngPath] of cases) {
     }
   }
 }
-if (ignoredMembers.size) console.log(`members only pz-run writes, not compared: ${[...ignoredMembers].join(", ")}`);
 console.log(`${cases.length} programs, ${differences} differences`);
 process.exit(differences ? 1 : 0);
