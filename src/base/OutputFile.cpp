@@ -1,6 +1,8 @@
 #include "base/OutputFile.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -154,11 +156,8 @@ bool OutputFile::Open() {
 bool OutputFile::openDirect(bool append) {
   bool noWait = fifo_ == Fifo::failWithoutReader;
   int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (append ? O_APPEND : 0) | (noWait ? O_NONBLOCK : 0);
-  for (;;) {
-    fd_ = ::open(path_.c_str(), flags);
-    if (fd_ >= 0) break;
-    if (errno != EINTR) return fail(errno);
-  }
+  fd_ = ::open(path_.c_str(), flags);
+  if (fd_ < 0) return fail(errno);
   if (noWait && ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK & ~O_CLOEXEC) != 0) return fail(errno);
   return true;
 }
@@ -188,9 +187,13 @@ bool OutputFile::openTemporary(const std::string& folder, const std::string& nam
 bool OutputFile::Write(std::string_view bytes) {
   if (error_ != 0) return false;
   if (fd_ < 0) return fail(EBADF);
+  // A target written in place may be a pipe: a write of at most PIPE_BUF
+  // bytes takes all or waits whole, so a signal ends the wait with EINTR
+  // rather than with part of a larger write done, after which the rest
+  // would wait again.
+  const std::size_t piece = temp_.empty() ? std::size_t(PIPE_BUF) : bytes.size();
   while (!bytes.empty()) {
-    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = ::write(fd_, bytes.data(), std::min(bytes.size(), piece));
     if (n < 0) return fail(errno);
     if (n == 0) return fail(EIO);
     bytes.remove_prefix(std::size_t(n));

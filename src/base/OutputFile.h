@@ -20,6 +20,11 @@ using ByteWriter = std::function<int(const ByteSink& sink)>;
 
 // One output file under way. Paths are bytes, exactly as the user gave them.
 //
+// A signal that interrupts a blocked open or write (a FIFO without a reader,
+// a pipe whose reader does not read) fails it with EINTR: a process whose
+// signal handlers restart calls never sees that, one whose handlers do not
+// gets its way out of the wait.
+//
 // Where it goes: a new file is made with mode 0666 less the umask; a file
 // that exists is replaced and keeps its mode; a symbolic link is followed to
 // the file it names, which is the one replaced (or made). A target that is

@@ -14,6 +14,7 @@
 
 #include "base/AppFolder.h"
 #include "base/OutputFile.h"
+#include "base/PrivateFolder.h"
 #include "engine/Hint.h"
 #include "engine/Interpreter.h"
 #include "engine/Warnings.h"
@@ -29,24 +30,6 @@ namespace {
 // JSON whose floating numbers are single precision, so each coordinate is
 // written in the shortest form that reads back as the same value.
 using Json = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
-
-// A folder of its own for the store, removed with everything in it.
-class PrivateFolder {
- public:
-  PrivateFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/pz-run.XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~PrivateFolder() {
-    std::error_code ec;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
 
 std::string lineEnds(std::string message) {
   for (char& c : message)
@@ -291,7 +274,9 @@ RunnerStatus runAndWrite(const RunnerOptions& options, const std::string& path, 
 }  // namespace
 
 RunnerStatus RunProgram(const RunnerOptions& options, std::ostream& out, std::ostream& err) {
-  PrivateFolder folder;
+  // The folders of runs that were killed (SIGKILL, the OOM killer) go first.
+  RemoveStaleFolders(TemporaryBase(), "pz-run");
+  PrivateFolder folder = PrivateFolder::Make(TemporaryBase(), "pz-run");
   if (folder.Path().empty()) {
     err << "pz-run: cannot make a temporary folder for the variable store\n";
     return RunnerStatus::failed;

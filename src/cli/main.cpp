@@ -1,8 +1,11 @@
 // pz-run: the command line, the signals that stop a run, the exit status.
 #include <csignal>
 #include <iostream>
+#include <unistd.h>
 
+#include "base/StandardStreams.h"
 #include "cli/Arguments.h"
+#include "cli/FdStream.h"
 #include "cli/Runner.h"
 
 namespace {
@@ -13,10 +16,32 @@ void onSignal(int signal) {
   if (signal != SIGPIPE) stops = stops + 1;
 }
 
+// The signals that stop a run as SIGTERM does: status 3 before the outputs;
+// one that comes while a write is blocked (a FIFO or a pipe whose reader
+// does not read) ends that write, status 4. SIGPIPE is caught too: a closed
+// pipe makes the write fail instead of killing at once; once the private
+// folder is gone, the runner dies of the signal as a writer should.
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGPIPE};
+
+// Catches every stopping signal without restarting the call it interrupts,
+// so that no blocked write outlasts it. A file grown past its size limit
+// gives no signal but fails its write (EFBIG), an output that failed.
+void catchSignals() {
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;
+  for (int signal : kStopSignals) ::sigaction(signal, &action, nullptr);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
 constexpr const char* kUsage = "usage: pz-run [--json] [--png FILE] [--svg FILE] [--max-steps N] PROGRAM";
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A closed standard stream would lend its number to the line file or the
+  // store, and the messages would go into them.
+  pz::OpenClosedStandardStreams();
   pz::Arguments arguments = pz::ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
   switch (arguments.action) {
     case pz::Arguments::Action::help:
@@ -31,15 +56,15 @@ int main(int argc, char** argv) {
     case pz::Arguments::Action::run:
       break;
   }
-  std::signal(SIGINT, onSignal);
-  std::signal(SIGTERM, onSignal);
-  std::signal(SIGHUP, onSignal);
-  // A closed pipe makes the write fail instead of killing at once; once the
-  // private folder is gone, the runner dies of the signal as a writer should.
-  std::signal(SIGPIPE, onSignal);
+  catchSignals();
   arguments.options.interrupt = &interrupted;
   arguments.options.stops = &stops;
-  pz::RunnerStatus status = pz::RunProgram(arguments.options, std::cout, std::cerr);
+  pz::RunnerStatus status = pz::RunnerStatus::failed;
+  {
+    pz::FdOstream out(STDOUT_FILENO), err(STDERR_FILENO);
+    err << std::unitbuf;
+    status = pz::RunProgram(arguments.options, out, err);
+  }
   if (interrupted == SIGPIPE) {
     std::signal(SIGPIPE, SIG_DFL);
     std::raise(SIGPIPE);

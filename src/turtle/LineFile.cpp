@@ -77,6 +77,9 @@ int LineFile::ForEach(const LineVisitor& visit) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return errno;
     if (n == 0) return std::size_t(offset) == count_ * sizeof(Line) ? 0 : EIO;
+    // A regular file reads short only at its end: a part of a record there
+    // is a file that something else wrote into, never one to wait on.
+    if (std::size_t(n) % sizeof(Line) != 0) return EIO;
     std::size_t whole = std::size_t(n) / sizeof(Line);
     for (std::size_t i = 0; i < whole; ++i)
       if (!visit(chunk[i])) return 0;

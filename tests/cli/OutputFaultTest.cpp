@@ -190,6 +190,73 @@ TEST_F(OutputFaults, ASecondStopGivesTheOutputsUp) {
   EXPECT_FALSE(fs::exists(work.Path() + "/out.svg"));
 }
 
+// Every signal that stops a run: status 3, the JSON of the stopped run,
+// nothing left in TMPDIR.
+TEST_F(OutputFaults, EveryStoppingSignalEndsTheRunAndLeavesNothing) {
+  work.Write("endless.txt", "dim n\npen 1\n:top\nlet n = n + 1\nrun 1\nrot ++1\ngoto :top\n");
+  for (const char* signal : {"INT", "TERM", "HUP", "QUIT", "USR1", "USR2", "ALRM", "XCPU"}) {
+    Outcome o = Shell(
+        "\"$PZ\" --json --svg out.svg endless.txt >out.txt & pid=$!; "
+        "for i in $(seq 200); do ls \"$TMPDIR\"/*/PzTemp.txt >/dev/null 2>&1 && break; sleep 0.02; done; "
+        "sleep 0.1; kill -" + std::string(signal) + " $pid; wait $pid");
+    EXPECT_EQ(o.status, 3) << signal << ": " << o.err;
+    EXPECT_EQ(nlohmann::json::parse(work.Read("out.txt"), nullptr, false).value("key", ""), "stopped") << signal;
+  }
+}
+
+// A file grown past the size limit gives no signal that ends pz-run: its
+// write fails (EFBIG), an output that could not be written.
+TEST_F(OutputFaults, AFileSizeLimitFailsTheOutput) {
+  Outcome o = Shell("ulimit -f 200; \"$PZ\" --json many.txt >out.txt");
+  EXPECT_EQ(o.status, 4) << o.err;
+  EXPECT_EQ(o.err, "pz-run: cannot write standard output: File too large\n");
+}
+
+// A run killed where it cannot clean up (SIGKILL) leaves its private folder;
+// the next run removes it, and never the folder of a run still going.
+TEST_F(OutputFaults, TheFolderOfAKilledRunIsRemovedByTheNext) {
+  work.Write("endless.txt", "dim n\n:top\nlet n = n + 1\ngoto :top\n");
+  std::string waitForStore =
+      "for i in $(seq 200); do ls \"$TMPDIR\"/*/PzTemp.txt >/dev/null 2>&1 && break; sleep 0.02; done; ";
+  Outcome o = Shell("\"$PZ\" endless.txt & pid=$!; " + waitForStore +
+                    "kill -KILL $pid; wait $pid; ls \"$TMPDIR\" | grep -q '^pz-run\\.' || exit 9; "
+                    "\"$PZ\" endless.txt & live=$!; sleep 0.2; \"$PZ\" ok.txt || exit 8; "
+                    "[ \"$(ls \"$TMPDIR\" | wc -l)\" = 1 ] || exit 7; kill -TERM $live; wait $live");
+  EXPECT_EQ(o.status, 3) << o.err;
+}
+
+// pz-run started with its standard streams closed ends as usual: the line
+// file never takes the place of standard error, whatever the run prints.
+TEST_F(OutputFaults, ClosedStandardStreamsEndTheRunAsUsual) {
+  Outcome o = Shell("timeout 10 \"$PZ\" --svg out.svg --json bad.txt <&- >&- 2>&-; echo $? >status.txt");
+  EXPECT_EQ(work.Read("status.txt"), "1\n");
+  EXPECT_NE(work.Read("out.svg").find("<line"), std::string::npos);
+}
+
+// A write that blocks (a FIFO without a reader, or whose reader does not
+// read, for a file output or for standard output) ends at a signal: status
+// 4, the output named, nothing left behind.
+TEST_F(OutputFaults, ASignalEndsABlockedWrite) {
+  struct Case {
+    const char* reader;  // what holds the FIFO open, if anything
+    const char* output;
+    const char* named;
+  } cases[] = {
+      {"", "--svg fifo", "fifo"},
+      {"(exec 3<fifo; sleep 20) & reader=$!; ", "--svg fifo", "fifo"},
+      {"(exec 3<fifo; sleep 20) & reader=$!; ", "--json >fifo", "standard output"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(work.Path() + "/fifo");
+    ASSERT_EQ(::mkfifo((work.Path() + "/fifo").c_str(), 0600), 0);
+    Outcome o = Shell(std::string(c.reader) + "timeout -s KILL 20 \"$PZ\" " + c.output +
+                      " many.txt & pid=$!; sleep 0.5; kill -TERM $pid; wait $pid; s=$?; "
+                      "[ -n \"$reader\" ] && kill $reader; exit $s");
+    EXPECT_EQ(o.status, 4) << c.reader << c.output << ": " << o.err;
+    EXPECT_EQ(o.err, "pz-run: cannot write " + std::string(c.named) + ": Interrupted system call\n") << c.output;
+  }
+}
+
 // Memory that runs out (a statement of 150 MB under a 256 MB address
 // space) ends the run with nomem: its message, status 1, the JSON written,
 // the private folder removed.

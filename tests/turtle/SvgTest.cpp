@@ -3,6 +3,8 @@
 // the line file that such a source reads from.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -122,6 +124,18 @@ TEST(LineFile, ReportsLostLines) {
   EXPECT_EQ(taken.ForEach([](const Line&) { return true; }), EEXIST);
   EXPECT_EQ(next.Lines().size(), 1u);
   EXPECT_TRUE(std::filesystem::exists(folder.Path() + "/taken"));  // not ours: left alone
+}
+
+// Bytes that something else wrote into the line file, a part of a record
+// among them, make the walk fail with EIO; it never waits on them.
+TEST(LineFile, AStrayPartOfARecordIsAnError) {
+  test::TempFolder folder;
+  LineFile file(folder.Path() + "/lines", nullptr);
+  ASSERT_TRUE(file.Open());
+  for (int i = 0; i < 3; ++i) file.DrawLine(0, 0, 1, float(i));
+  ASSERT_EQ(file.ForEach([](const Line&) { return true; }), 0);
+  std::ofstream(folder.Path() + "/lines", std::ios::app | std::ios::binary) << "pz:";
+  EXPECT_EQ(file.ForEach([](const Line&) { return true; }), EIO);
 }
 
 }  // namespace
