@@ -14,12 +14,13 @@ Each prints what is wrong and exits 1, or exits 0 when all is well.
 import configparser
 import os
 import re
-import struct
 import subprocess
 import sys
 import tempfile
 import xml.etree.ElementTree as ET
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import pngread  # noqa: E402  (the checks' one PNG reader)
 
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
 MAIN_CATEGORIES = {"AudioVideo", "Audio", "Video", "Development", "Education", "Game", "Graphics",
@@ -125,47 +126,9 @@ def check_metainfo(folder, version):
 # --- icons -------------------------------------------------------------------
 
 def png_pixels(path):
-    """Width, height and RGBA rows of an 8-bit RGBA or RGB PNG, not interlaced."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError(f"{path} is no PNG")
-    pos, chunks, header = 8, b"", None
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            chunks += body
-        pos += 12 + length
-    width, height, depth, colour, _, _, interlace = header
-    channels = {6: 4, 2: 3}.get(colour)
-    if depth != 8 or channels is None or interlace:
-        raise ValueError(f"{path}: depth {depth}, colour type {colour}, interlace {interlace}")
-    return width, height, unfilter(zlib.decompress(chunks), width, height, channels)
-
-
-def unfilter(raw, width, height, bpp):
-    stride, rows, previous = width * bpp, [], bytearray(width * bpp)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = line[i - bpp] if i >= bpp else 0
-            up, corner = previous[i], previous[i - bpp] if i >= bpp else 0
-            if kind == 1:
-                line[i] = (line[i] + left) & 255
-            elif kind == 2:
-                line[i] = (line[i] + up) & 255
-            elif kind == 3:
-                line[i] = (line[i] + (left + up) // 2) & 255
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-        rows.append(bytes(line))
-        previous = line
-    return rows
+    """Width, height and pixel rows of a PNG: RGBA for the icons."""
+    width, height, _, rows = pngread.read_png(path)
+    return width, height, rows
 
 
 def check_icon_size(path, size):

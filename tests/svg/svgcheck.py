@@ -15,11 +15,12 @@ import json
 import os
 import shutil
 import signal
-import struct
 import subprocess
 import sys
 import tempfile
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import pngread  # noqa: E402  (the checks' one PNG reader)
 
 WIDTH, HEIGHT = 429, 197
 LEFT, TOP, SPAN_X, SPAN_Y = -2994.0, 1493.0, 6001.0, -3001.0
@@ -33,45 +34,10 @@ PROGRAMS = {
 }
 
 
-def paeth(a, b, c):
-    p = a + b - c
-    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-    if pa <= pb and pa <= pc:
-        return a
-    return b if pb <= pc else c
-
-
 def read_png(path):
-    """The picture as (width, height, rows of grey levels 0-255); 8-bit grey,
-    grey+alpha, RGB or RGBA, not interlaced (what these tools write)."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError(f"{path}: not a PNG")
-    pos, idat, header = 8, b"", None
-    while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + length
-    width, height, depth, colour, _, _, interlace = header
-    channels = {0: 1, 2: 3, 4: 2, 6: 4}.get(colour)
-    if depth != 8 or channels is None or interlace:
-        raise ValueError(f"{path}: PNG kind {depth}/{colour}/{interlace} not read here")
-    raw, stride, rows, prev = zlib.decompress(idat), width * channels, [], bytearray(width * channels)
-    for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - channels] if i >= channels else 0
-            b, c = prev[i], prev[i - channels] if i >= channels else 0
-            line[i] = (line[i] + (0, a, b, (a + b) // 2, paeth(a, b, c))[kind]) & 255
-        colours = 3 if channels >= 3 else 1
-        rows.append([sum(line[x * channels:x * channels + colours]) // colours for x in range(width)])
-        prev = line
-    return width, height, rows
+    """The picture as (width, height, rows of grey levels 0-255)."""
+    width, height, channels, rows = pngread.read_png(path)
+    return width, height, pngread.grey_rows(rows, channels)
 
 
 def dark_box(rows):

@@ -484,7 +484,9 @@ void plant(Planted what, const std::string& path, const std::string& victim) {
   fs::remove(path);
   if (what == Planted::symlink) fs::create_symlink(victim, path);
   if (what == Planted::hardLink) fs::create_hard_link(victim, path);
-  if (what == Planted::fifo) ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  if (what == Planted::fifo) {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  }
 }
 
 // A window that finds a link under the store's name keeps its store in a
@@ -532,7 +534,9 @@ TEST(PlantedStoreName, ARealProgramStartsAndLeavesItWhole) {
     startWindow(window, program, elsewhere.Path(), {});
     ASSERT_TRUE(window.waitForStarted(kProcessMilliseconds));
     EXPECT_TRUE(hasStore(window, appFolder.Path(), elsewhere.Path(), true));
-    if (onX() && !xdotool.isEmpty()) EXPECT_TRUE(shownWindow(xdotool, window.processId()));
+    if (onX() && !xdotool.isEmpty()) {
+      EXPECT_TRUE(shownWindow(xdotool, window.processId()));
+    }
     ::kill(pid_t(window.processId()), SIGTERM);
     EXPECT_TRUE(endsBySelf(window));
     EXPECT_EQ(window.exitCode(), 0);

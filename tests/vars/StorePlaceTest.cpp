@@ -114,7 +114,9 @@ TEST(StorePlace, AStoreNameTakenByAnythingElseSendsTheStoreToAFolderOfItsOwn) {
     const std::string k = kind;
     if (k == "symlink") fs::create_symlink(victim, name);
     if (k == "hard link") fs::create_hard_link(victim, name);
-    if (k == "fifo") ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+    if (k == "fifo") {
+      ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+    }
     if (k == "folder") fs::create_directory(name);
     fs::file_type planted = fs::symlink_status(name).type();
     StorePlace place = StorePlace::Choose(p.app.Path(), p.environment);
