@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -30,13 +28,6 @@ std::vector<std::string> namesIn(const std::string& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::string readWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
 }
 
 // A writer that gives some bytes and then fails on its own.
@@ -87,7 +78,7 @@ TEST(OutputFile, AFailedWriteLeavesTheOldFile) {
     return 0;
   });
   EXPECT_EQ(error, ENOSPC);
-  EXPECT_EQ(readWhole(onDisk), std::string(20000, 'o'));
+  EXPECT_EQ(test::ReadFile(onDisk), std::string(20000, 'o'));
   EXPECT_EQ(namesIn(disk.Path()), std::vector<std::string>{"d.png"});
 }
 
@@ -118,7 +109,7 @@ TEST(OutputFile, FailuresSayWhy) {
   ASSERT_TRUE(disk.MakeReadOnly());
   EXPECT_EQ(WriteOutputFile(kept, "new"), EROFS);
   EXPECT_EQ(WriteOutputFile(disk.Path() + "/new.png", "new"), EROFS);
-  EXPECT_EQ(readWhole(kept), "kept");
+  EXPECT_EQ(test::ReadFile(kept), "kept");
 }
 
 // A link is the user's way of naming a file: the file it leads to is
@@ -155,7 +146,7 @@ TEST(OutputFile, AFifoIsWrittenDirectly) {
   std::string fifo = folder.Path() + "/fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   std::string received;
-  std::thread reader([&] { received = readWhole(fifo); });
+  std::thread reader([&] { received = test::ReadFile(fifo); });
   EXPECT_EQ(WriteOutputFile(fifo, std::string(300000, 'f')), 0);
   reader.join();
   EXPECT_EQ(received, std::string(300000, 'f'));
@@ -163,7 +154,7 @@ TEST(OutputFile, AFifoIsWrittenDirectly) {
 
   // A caller that must not block gets ENXIO at once when no one reads.
   EXPECT_EQ(WriteOutputFile(fifo, "bytes", OutputFile::Fifo::failWithoutReader), ENXIO);
-  std::thread late([&] { received = readWhole(fifo); });
+  std::thread late([&] { received = test::ReadFile(fifo); });
   while (WriteOutputFile(fifo, std::string(300000, 'g'), OutputFile::Fifo::failWithoutReader) == ENXIO) std::this_thread::yield();
   late.join();
   EXPECT_EQ(received, std::string(300000, 'g'));  // once open, the writes wait for the reader

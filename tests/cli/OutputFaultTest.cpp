@@ -6,8 +6,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -20,13 +18,6 @@ namespace pz {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string readPath(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct Outcome {
   int status = -1;  // the exit status, or 128 + the signal that ended it
@@ -95,14 +86,14 @@ TEST_F(OutputFaults, AFullDiskLeavesTheOldFile) {
   test::SmallDisk disk(64 * 1024);
   if (!disk.Mounted()) GTEST_SKIP() << "a full disk needs root to mount a tmpfs";
   ASSERT_EQ(Run("--png '" + disk.Path() + "/d.png' --svg '" + disk.Path() + "/d.svg' ok.txt").status, 0);
-  std::string png = readPath(disk.Path() + "/d.png");
-  std::string svg = readPath(disk.Path() + "/d.svg");
+  std::string png = test::ReadFile(disk.Path() + "/d.png");
+  std::string svg = test::ReadFile(disk.Path() + "/d.svg");
   Shell("cat /dev/zero > '" + disk.Path() + "/filler' 2>/dev/null; true");
   Outcome o = Run("--png '" + disk.Path() + "/d.png' --svg '" + disk.Path() + "/d.svg' many.txt");
   EXPECT_EQ(o.status, 4) << o.err;
   EXPECT_EQ(count(o.err, "No space left on device"), 2) << o.err;
-  EXPECT_EQ(readPath(disk.Path() + "/d.png"), png);
-  EXPECT_EQ(readPath(disk.Path() + "/d.svg"), svg);
+  EXPECT_EQ(test::ReadFile(disk.Path() + "/d.png"), png);
+  EXPECT_EQ(test::ReadFile(disk.Path() + "/d.svg"), svg);
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(disk.Path())) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());

@@ -27,12 +27,14 @@ std::string TempFolder::Write(const std::string& name, const std::string& bytes)
   return path;
 }
 
-std::string TempFolder::Read(const std::string& name) const {
-  std::ifstream in(path_ + "/" + name, std::ios::binary);
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
 }
+
+std::string TempFolder::Read(const std::string& name) const { return ReadFile(path_ + "/" + name); }
 
 Key Bench::Run(const std::string& program) {
   std::string path = folder.Write("program.txt", program);

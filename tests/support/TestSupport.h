@@ -13,6 +13,9 @@
 
 namespace pz::test {
 
+// The bytes of the file at `path`; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+
 // A new empty folder, removed with its contents at the end of the test.
 class TempFolder {
  public:

@@ -165,8 +165,9 @@ TEST(MainWindow, ButtonCaptionsFitTheirFramesAtAnyDesktopFont) {
         largerFits = largerFits && QFontMetrics(larger).horizontalAdvance(ShownCaption(caption)) <= room.width();
       }
       EXPECT_EQ(button->font().family(), desktop.family()) << what << " " << c.name;
-      if (QFontInfo(button->font()).pixelSize() < QFontInfo(desktop).pixelSize())
+      if (QFontInfo(button->font()).pixelSize() < QFontInfo(desktop).pixelSize()) {
         EXPECT_FALSE(largerFits) << what << " " << c.name << " is smaller than it need be";
+      }
     }
   }
   QApplication::setFont(kept);

@@ -5,11 +5,9 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFile>
 #include <QSignalSpy>
 #include <QTest>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "ui/programwindow/ProgramWatch.h"
@@ -20,14 +18,6 @@
 namespace pz::test {
 namespace {
 
-// Presses `key` in `window` as the user does: in the active window, to the
-// widget that has the focus.
-void press(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  window.activateWindow();
-  if (!QTest::qWaitForWindowActive(&window)) ADD_FAILURE() << "the window never became active";
-  QWidget* focus = QApplication::focusWidget();
-  QTest::keyClick(focus && focus->window() == &window ? focus : &window, key, modifiers);
-}
 
 // The main window with the program window opened by F2 on `text`.
 struct Watched {
@@ -39,7 +29,7 @@ struct Watched {
   explicit Watched(const std::string& text, const char* name = "prog.txt") {
     program = w.Program(name, text);
     w.Controls().text5->setText(program);
-    press(w.Form(), Qt::Key_F2);
+    test::Press(w.Form(), Qt::Key_F2);
     window = w.Form().Program();
     if (!window) return;
     watch = window->findChild<ProgramWatch*>();
@@ -47,7 +37,7 @@ struct Watched {
   }
   RunSession& Session() { return w.Form().Session(); }
   ProgramEditor& Editor() { return window->Editor(); }
-  void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { press(*window, key, modifiers); }
+  void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { test::Press(*window, key, modifiers); }
   void SetPace(int pace) { watch->PaceBox().setCurrentIndex(watch->PaceBox().findData(pace)); }
 };
 
@@ -75,13 +65,6 @@ std::vector<QString> variableRows(VariableList& list) {
   for (int r = 0; r < model->rowCount(); ++r)
     rows.push_back(model->index(r, 0).data().toString() + "=" + model->index(r, 1).data(Qt::ToolTipRole).toString());
   return rows;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
 }
 
 // The records of a store file, as the list shows them.
@@ -197,7 +180,7 @@ TEST(ProgramRun, F10StepsAsAHeadlessRunOfAsManySteps) {
     EXPECT_EQ(c.text2->text(), h.json["x"].toString());
     EXPECT_EQ(c.text4->text(), h.json["r"].toString());
     EXPECT_EQ(c.text6->text(), h.json["pen"].toString());
-    EXPECT_EQ(QString::fromStdString(readFile(p.Session().StorePath())), h.json["store"].toString());
+    EXPECT_EQ(QString::fromStdString(ReadFile(p.Session().StorePath())), h.json["store"].toString());
     EXPECT_TRUE(SamePixels(p.Session().Image(), h.drawing));
     EXPECT_TRUE(WaitFor([&] { return variableRows(p.watch->Variables()) == storeRows(h.json["store"].toString().toStdString()); }));
     EXPECT_EQ(bandLines(p.Editor(), p.Editor().Colours().runBand), std::vector<int>{h.json["line"].toInt()});
@@ -238,7 +221,7 @@ TEST(ProgramRun, F5SavesAndRunsTheTypedText) {
   type(p.Editor(), "dim a, dim b\nlet a = 120\ncal b = a * 2\npen 1\nrun b\n");
   p.Press(Qt::Key_F5);
   ASSERT_TRUE(WaitFor([&] { return !p.Session().Running(); }));
-  EXPECT_EQ(readFile(p.program.toStdString()), "dim a, dim b\nlet a = 120\ncal b = a * 2\npen 1\nrun b\n");
+  EXPECT_EQ(ReadFile(p.program.toStdString()), "dim a, dim b\nlet a = 120\ncal b = a * 2\npen 1\nrun b\n");
   EXPECT_EQ(p.w.Controls().text3->text(), "240.00");
   EXPECT_TRUE(WaitFor([&] {
     return variableRows(p.watch->Variables()) == std::vector<QString>{"a=   120.00", "b=   240.00"};
@@ -280,7 +263,7 @@ TEST(ProgramRun, TurtleIsOnScreenOnly) {
   p.window->close();
   EXPECT_FALSE(turtle.isVisible());
   EXPECT_EQ(p.Session().Pace(), 0);
-  press(p.w.Form(), Qt::Key_F2);
+  Press(p.w.Form(), Qt::Key_F2);
   EXPECT_TRUE(turtle.isVisible());
   EXPECT_EQ(p.Session().Pace(), 10);
   EXPECT_TRUE(p.watch->TurtleBox().isChecked());
@@ -329,24 +312,20 @@ TEST(ProgramRun, PaceAndTurtleAreRemembered) {
   QByteArray settings;
   {
     TestWindow w;
-    press(w.Form(), Qt::Key_F2);
+    Press(w.Form(), Qt::Key_F2);
     ProgramWatch* watch = w.Form().Program()->findChild<ProgramWatch*>();
     ASSERT_NE(watch, nullptr);
     EXPECT_EQ(watch->PaceBox().currentData().toInt(), 0);
     EXPECT_FALSE(watch->TurtleBox().isChecked());
     watch->PaceBox().setCurrentIndex(watch->PaceBox().findData(2));
     watch->TurtleBox().setChecked(true);
-    QFile file(w.SettingsFile());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    settings = file.readAll();
+    settings = w.Settings();
+    ASSERT_FALSE(settings.isEmpty());
   }
   TestWindow w;
-  QFile file(w.SettingsFile());
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(settings);
-  file.close();
+  ASSERT_TRUE(w.SetSettings(settings));
   EXPECT_EQ(w.Form().Session().Pace(), 0);
-  press(w.Form(), Qt::Key_F2);
+  Press(w.Form(), Qt::Key_F2);
   ProgramWatch* watch = w.Form().Program()->findChild<ProgramWatch*>();
   ASSERT_NE(watch, nullptr);
   EXPECT_EQ(watch->PaceBox().currentData().toInt(), 2);

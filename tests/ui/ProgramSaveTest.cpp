@@ -16,17 +16,10 @@
 namespace pz::test {
 namespace {
 
-void press(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  window.activateWindow();
-  if (!QTest::qWaitForWindowActive(&window)) ADD_FAILURE() << "the window never became active";
-  QWidget* focus = QApplication::focusWidget();
-  QTest::keyClick(focus && focus->window() == &window ? focus : &window, key, modifiers);
-}
-
 // Names `path` in the file name field and opens the program window with F2.
 ProgramWindow& openWindow(TestWindow& w, const QString& path) {
   w.Controls().text5->setText(path);
-  press(w.Form(), Qt::Key_F2);
+  Press(w.Form(), Qt::Key_F2);
   ProgramWindow* p = w.Form().Program();
   if (!p) throw std::runtime_error("no program window");
   return *p;
@@ -45,8 +38,8 @@ ino_t inodeOf(const QString& path) {
 
 // Moves the cursor to the start of line 2 with the keyboard.
 void toSecondLine(ProgramWindow& p) {
-  press(p, Qt::Key_Home, Qt::ControlModifier);
-  press(p, Qt::Key_Down);
+  Press(p, Qt::Key_Home, Qt::ControlModifier);
+  Press(p, Qt::Key_Down);
 }
 
 void typeIn(ProgramWindow& p, const QString& text) {
@@ -55,7 +48,7 @@ void typeIn(ProgramWindow& p, const QString& text) {
   QTest::keyClicks(&p.Editor(), text);
 }
 
-void save(ProgramWindow& p) { press(p, Qt::Key_S, Qt::ControlModifier); }
+void save(ProgramWindow& p) { Press(p, Qt::Key_S, Qt::ControlModifier); }
 
 bool marked(ProgramWindow& p) { return p.windowTitle().startsWith('*'); }
 
@@ -100,7 +93,7 @@ TEST(ProgramSave, KeepsEncodingAndLineEndsByteForByte) {
       EXPECT_FALSE(marked(p));
 
       ino_t written = inodeOf(path);
-      press(p, Qt::Key_Backspace);
+      Press(p, Qt::Key_Backspace);
       typeIn(p, "X");
       EXPECT_TRUE(marked(p));
       save(p);
@@ -108,8 +101,8 @@ TEST(ProgramSave, KeepsEncodingAndLineEndsByteForByte) {
       EXPECT_FALSE(marked(p));
 
       if (n.first != n.second) continue;  // which line keeps its end when one is split is the editor's affair
-      press(p, Qt::Key_End);
-      press(p, Qt::Key_Return);
+      Press(p, Qt::Key_End);
+      Press(p, Qt::Key_Return);
       typeIn(p, "pen 1");
       save(p);
       EXPECT_EQ(bytesOf(path), file("Xrun 100" + n.second + "pen 1"));
@@ -198,7 +191,7 @@ TEST(ProgramUnsaved, EachAnswerOfTheQuestion) {
   std::vector<Trigger> triggers = {
       {"new name", [](TestWindow& w, ProgramWindow&, const QString& other) {
          w.Controls().text5->setText(other);
-         press(w.Form(), Qt::Key_F5);
+         Press(w.Form(), Qt::Key_F5);
        }},
       {"program window closes", [](TestWindow&, ProgramWindow& p, const QString&) { p.close(); }},
       {"main window closes", [](TestWindow& w, ProgramWindow&, const QString&) { w.Form().close(); }},
@@ -274,21 +267,21 @@ TEST(ProgramSave, SaveAsWritesTheNewFileInTheSameForm) {
   QString path = w.Program("sj.txt", original);
   QString copy = QString::fromStdString(w.App().Path() + "/copy.txt");
   ProgramWindow& p = openWindow(w, path);
-  press(p, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  Press(p, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(w.Record().programAsked, std::vector<QString>{"saveas " + path});
   EXPECT_FALSE(QFile::exists(copy));
 
   w.Record().saveAsAnswer = copy;
   toSecondLine(p);
   typeIn(p, "X");
-  press(p, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+  Press(p, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(bytesOf(copy), "' \x93\xFA\r\nXrun 1\r\n");
   EXPECT_EQ(bytesOf(path), original);
   EXPECT_EQ(p.windowTitle(), QString::fromUtf8("プログラム - ") + copy);
   EXPECT_EQ(w.Controls().text5->text(), copy);
 
   typeIn(p, "Z");
-  press(w.Form(), Qt::Key_F2);
+  Press(w.Form(), Qt::Key_F2);
   EXPECT_EQ(w.Record().programAsked.size(), 2u) << "F2 keeps the file saved under its new name";
   EXPECT_TRUE(p.Editor().toPlainText().contains('Z'));
 }
@@ -303,7 +296,7 @@ TEST(ProgramSave, F5SavesThenRuns) {
     ProgramWindow& p = openWindow(w, path);
     typeIn(p, "rot 30,");
     if (!writable) QFile::setPermissions(path, QFileDevice::ReadOwner);
-    press(p, Qt::Key_F5);
+    Press(p, Qt::Key_F5);
     WaitFor([&] { return !w.Running(); });
     EXPECT_EQ(bytesOf(path), writable ? "rot 30,run 1\n" : "run 1\n");
     EXPECT_EQ(w.Controls().text4->text(), writable ? "30.00" : "0.00");
@@ -322,7 +315,7 @@ TEST(ProgramSave, MissingFileIsCreatedBySaving) {
   save(p);
   EXPECT_EQ(bytesOf(path), "");
   typeIn(p, "run 5");
-  press(p, Qt::Key_Return);
+  Press(p, Qt::Key_Return);
   save(p);
   EXPECT_EQ(bytesOf(path), "run 5\n");
 }

@@ -17,58 +17,6 @@
 namespace pz::test {
 namespace {
 
-// The real program with its settings and data in a folder of the test's.
-class RealProgram {
- public:
-  // Started in `folder` when one is given.
-  RealProgram(const TempFolder& home, const QString& file, const QString& folder = {})
-      : xdotool_(QStandardPaths::findExecutable("xdotool")) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    QString root = QString::fromStdString(home.Path());
-    environment.insert("HOME", root);
-    environment.insert("XDG_CONFIG_HOME", root + "/config");
-    environment.insert("XDG_DATA_HOME", root + "/data");
-    process_.setProcessEnvironment(environment);
-    if (!folder.isEmpty()) process_.setWorkingDirectory(folder);
-    process_.start(PZ_BINARY, {file});
-  }
-  ~RealProgram() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.kill();
-    process_.waitForFinished();
-  }
-
-  // The program's visible window whose title matches `title`, focused.
-  QString Focus(const QString& title) {
-    std::optional<QString> found = xdotool({"search", "--sync", "--all", "--onlyvisible", "--pid",
-                                            QString::number(process_.processId()), "--name", title});
-    if (!found || found->isEmpty()) return {};
-    QString window = found->split('\n').first();
-    xdotool({"windowactivate", "--sync", window});
-    xdotool({"windowfocus", "--sync", window});
-    return window;
-  }
-  QString Title(const QString& window) { return xdotool({"getwindowname", window}).value_or(""); }
-  void Keys(const QString& keys) { xdotool(QStringList{"key", "--clearmodifiers", "--delay", "60"} + keys.split(' ')); }
-  void Move(const QString& window, int x, int y) { xdotool({"windowmove", "--sync", window, QString::number(x), QString::number(y)}); }
-  void Resize(const QString& window, int width, int height) {
-    xdotool({"windowsize", "--sync", window, QString::number(width), QString::number(height)});
-  }
-  void Type(const QString& text) { xdotool({"type", "--clearmodifiers", text}); }
-  bool Ended() {
-    bool ended = WaitFor([&] { return process_.state() == QProcess::NotRunning; });
-    process_.waitForFinished();
-    return ended;
-  }
-  QProcess& Process() { return process_; }
-
- private:
-  std::optional<QString> xdotool(const QStringList& arguments) { return RunTool(xdotool_, arguments); }
-
-  QString xdotool_;
-  QProcess process_;
-};
-
 std::string contents(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : "<missing>";
@@ -81,10 +29,10 @@ TEST(RealProgramWindow, KeyboardEditsSavesAndRecoversAfterASignal) {
   QString path = QString::fromStdString(folder.Write("mine.txt", "run 1\n"));
   QString programTitle = QString::fromUtf8("プログラム - ") + path;
   {
-    RealProgram pz(home, path);
-    ASSERT_FALSE(pz.Focus(QString::fromUtf8("ＰＺ")).isEmpty());
+    RealProgram pz(path, &home);
+    ASSERT_FALSE(pz.Activate(QString::fromUtf8("ＰＺ")).isEmpty());
     pz.Keys("F2");
-    QString window = pz.Focus(QString::fromUtf8("プログラム"));
+    QString window = pz.Activate(QString::fromUtf8("プログラム"));
     ASSERT_FALSE(window.isEmpty());
     EXPECT_EQ(pz.Title(window), programTitle);
     pz.Keys("ctrl+a");
@@ -107,17 +55,17 @@ TEST(RealProgramWindow, KeyboardEditsSavesAndRecoversAfterASignal) {
   EXPECT_EQ(contents(copy), "pen 1\nrun 200\nrot 45");
   EXPECT_EQ(contents(path), "pen 1\nrun 200\n");
 
-  RealProgram again(home, path);
-  ASSERT_FALSE(again.Focus(QString::fromUtf8("ＰＺ")).isEmpty());
+  RealProgram again(path, &home);
+  ASSERT_FALSE(again.Activate(QString::fromUtf8("ＰＺ")).isEmpty());
   again.Keys("F2");
-  ASSERT_FALSE(again.Focus("^PZ$").isEmpty()) << "the recovery copy is offered";
+  ASSERT_FALSE(again.Activate("^PZ$").isEmpty()) << "the recovery copy is offered";
   again.Keys("Return");
-  QString window = again.Focus(QString::fromUtf8("プログラム"));
+  QString window = again.Activate(QString::fromUtf8("プログラム"));
   EXPECT_TRUE(WaitFor([&] { return again.Title(window) == "*" + programTitle; }));
   again.Keys("ctrl+s");
   EXPECT_TRUE(WaitFor([&] { return contents(path) == "pen 1\nrun 200\nrot 45"; })) << contents(path);
   EXPECT_FALSE(QFile::exists(copy));
-  ASSERT_FALSE(again.Focus(QString::fromUtf8("ＰＺ")).isEmpty());
+  ASSERT_FALSE(again.Activate(QString::fromUtf8("ＰＺ")).isEmpty());
   again.Keys("alt+x");
   EXPECT_TRUE(again.Ended());
 }
@@ -135,23 +83,23 @@ TEST(Screenshot, DISABLED_ProgramWindow) {
                "dim n\nlet n = 0\npen 1, point -900 -300\n"
                ":top\nrun 2000, rot ++144\nlet n = ++1\nif n = 5 then :done\ngoto :top\n"
                ":done\nend\n");
-  RealProgram pz(home, "star.txt", QString::fromStdString(folder.Path()));
-  QString main = pz.Focus(QString::fromUtf8("ＰＺ"));
+  RealProgram pz("star.txt", &home, QString::fromStdString(folder.Path()));
+  QString main = pz.Activate(QString::fromUtf8("ＰＺ"));
   ASSERT_FALSE(main.isEmpty());
   constexpr int kGap = 12, kProgramWidth = 560, kHeight = 376;
   pz.Move(main, 0, 0);
   pz.Keys("F2");
-  QString program = pz.Focus(QString::fromUtf8("プログラム"));
+  QString program = pz.Activate(QString::fromUtf8("プログラム"));
   ASSERT_FALSE(program.isEmpty());
   pz.Move(program, 451 + kGap, 0);
   pz.Resize(program, kProgramWidth, kHeight);
-  pz.Focus(QString::fromUtf8("プログラム"));
+  pz.Activate(QString::fromUtf8("プログラム"));
   pz.Keys("F10 F10 F10 F10 F10 F10 F10 F10 F10 F10 F10 F10 F10 F10");
   QTest::qWait(800);  // the last repaint of both windows
   QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 451 + kGap + kProgramWidth, kHeight).toImage();
   ASSERT_TRUE(shot.save(out, "PNG"));
   pz.Keys("Escape");
-  pz.Focus(QString::fromUtf8("ＰＺ"));
+  pz.Activate(QString::fromUtf8("ＰＺ"));
   pz.Keys("alt+x");
   EXPECT_TRUE(pz.Ended());
 }

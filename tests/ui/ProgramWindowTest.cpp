@@ -16,16 +16,9 @@ QString title(const char* name) { return QString::fromUtf8("プログラム - ")
 
 QString shownText(TestWindow& w) { return w.Form().Program()->Editor().toPlainText(); }
 
-// Presses `key` in `window` as the user does: in the active window.
-void press(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  window.activateWindow();
-  if (!QTest::qWaitForWindowActive(&window)) ADD_FAILURE() << "the window never became active";
-  QWidget* focus = QApplication::focusWidget();
-  QTest::keyClick(focus && focus->window() == &window ? focus : &window, key, modifiers);
-}
 
 // Opens the program window with F2 from the main window.
-void pressF2(TestWindow& w) { press(w.Form(), Qt::Key_F2); }
+void pressF2(TestWindow& w) { Press(w.Form(), Qt::Key_F2); }
 
 struct OpeningWay {
   const char* name;
@@ -70,7 +63,7 @@ TEST(ProgramWindowTitle, MarksUnsavedChanges) {
   ProgramWindow& p = *w.Form().Program();
   QTest::keyClicks(&p.Editor(), "pen 1,");
   EXPECT_EQ(p.windowTitle(), "*" + title("demo1.txt"));
-  press(p, Qt::Key_S, Qt::ControlModifier);
+  Press(p, Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(p.windowTitle(), title("demo1.txt"));
 }
 
@@ -84,7 +77,7 @@ struct NameTrigger {
 TEST(ProgramWindowName, TakesEffectOnF2F5AndOpenOnly) {
   std::vector<NameTrigger> triggers = {
       {"F2", [](TestWindow& w, const QString&) { pressF2(w); }},
-      {"F5", [](TestWindow& w, const QString&) { press(w.Form(), Qt::Key_F5); }},
+      {"F5", [](TestWindow& w, const QString&) { Press(w.Form(), Qt::Key_F5); }},
       {"open", [](TestWindow& w, const QString& path) {
          w.Record().openAnswer = path;
          w.Controls().command1->click();
@@ -139,15 +132,11 @@ TEST(ProgramWindowPlace, BesideTheMainWindowThenWhereItWasLeft) {
     p.setGeometry(p.x() + 10, p.y() + 20, 500, 300);
     kept = p.geometry();
     p.close();
-    QFile file(w.SettingsFile());
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    settings = file.readAll();
+    settings = w.Settings();
+    ASSERT_FALSE(settings.isEmpty());
   }
   TestWindow later;
-  QFile file(later.SettingsFile());
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write(settings);
-  file.close();
+  ASSERT_TRUE(later.SetSettings(settings));
   pressF2(later);
   QRect restored = later.Form().Program()->geometry();
   EXPECT_EQ(restored.size(), kept.size());

@@ -68,82 +68,25 @@ TEST(RealScreen, ProgramWindowDrawsOnTheScreen) {
   std::string program = "pen 1\npoint -2500 -1200\nrun 2200\nrot 90\nrun 4800\nrot 135\nrun 3000\n";
   QString path = QString::fromStdString(folder.Write("screen.txt", program));
 
-  QProcess pz;
-  pz.start(PZ_BINARY, {path});
-  ASSERT_TRUE(pz.waitForStarted());
-  std::optional<QString> found =
-      RunTool(xdotool, {"search", "--sync", "--onlyvisible", "--pid", QString::number(pz.processId())});
-  ASSERT_TRUE(found && !found->isEmpty());
-  WId window = found->split('\n').first().toULongLong();
-  RunTool(xdotool, {"windowfocus", "--sync", QString::number(window)});
-  RunTool(xdotool, {"key", "--clearmodifiers", "F5"});
+  RealProgram pz(path);
+  ASSERT_TRUE(pz.Found());
+  pz.Focus();
+  pz.Keys("F5");
 
   QImage expected = HeadlessDrawing(program);
   QImage area;
   bool shown = WaitFor([&] {
-    area = QGuiApplication::primaryScreen()->grabWindow(window).toImage().copy(10, 10, 429, 197);
+    area = QGuiApplication::primaryScreen()->grabWindow(pz.Window()).toImage().copy(10, 10, 429, 197);
     return SamePixels(area, expected);
   });
   QGuiApplication::primaryScreen()->grabWindow(0).save(PZ_TEST_OUTPUT "/pz-screen.png");
   EXPECT_TRUE(shown);
   EXPECT_FALSE(AllWhite(area));
 
-  RunTool(xdotool, {"key", "--clearmodifiers", "alt+x"});
-  bool ended = WaitFor([&] { return pz.state() == QProcess::NotRunning; });
-  if (!ended) pz.kill();
-  EXPECT_TRUE(ended);
-  pz.waitForFinished();
-  EXPECT_EQ(pz.exitCode(), 0);
+  pz.Keys("alt+x");
+  EXPECT_TRUE(pz.Ended());
+  EXPECT_EQ(pz.Process().exitCode(), 0);
 }
-
-// The real program under xdotool: started with a program file and its window
-// found; stops the program when it goes out of scope.
-class RealProgram {
- public:
-  RealProgram(const QString& xdotool, const QString& program) : xdotool_(xdotool) {
-    process_.start(PZ_BINARY, {program});
-    if (!process_.waitForStarted()) return;
-    std::optional<QString> found = tool({"search", "--sync", "--onlyvisible", "--pid", pid()});
-    if (found && !found->isEmpty()) window_ = found->split('\n').first();
-  }
-  ~RealProgram() {
-    if (process_.state() != QProcess::NotRunning) process_.kill();
-    process_.waitForFinished();
-  }
-
-  bool Found() const { return !window_.isEmpty(); }
-  WId Window() const { return window_.toULongLong(); }
-  QProcess& Process() { return process_; }
-  std::optional<QString> tool(const QStringList& arguments) { return RunTool(xdotool_, arguments); }
-  void Key(const QString& keys) { tool({"key", "--clearmodifiers", keys}); }
-  void Focus() { tool({"windowfocus", "--sync", window_}); }
-
-  // The program's visible windows other than its main window.
-  QStringList OtherWindows() {
-    std::optional<QString> all = tool({"search", "--onlyvisible", "--pid", pid()});
-    QStringList others = all ? all->split('\n', Qt::SkipEmptyParts) : QStringList();
-    others.removeAll(window_);
-    return others;
-  }
-
-  // Where a window's top-left corner lies on the screen.
-  QPoint Place(const QString& window) {
-    std::optional<QString> shell = tool({"getwindowgeometry", "--shell", window});
-    QPoint place;
-    for (const QString& line : shell ? shell->split('\n') : QStringList()) {
-      if (line.startsWith("X=")) place.setX(line.mid(2).toInt());
-      if (line.startsWith("Y=")) place.setY(line.mid(2).toInt());
-    }
-    return place;
-  }
-
- private:
-  QString pid() const { return QString::number(process_.processId()); }
-
-  QString xdotool_;
-  QProcess process_;
-  QString window_;
-};
 
 // Ctrl+C puts the drawing on the clipboard for other programs; Shift+F10 and
 // the Menu key open the popup at the drawing area's top-left corner; Ctrl+S
@@ -154,10 +97,10 @@ TEST(RealScreen, DrawingAreaKeysCopyOpenThePopupAndSave) {
   if (xdotool.isEmpty()) GTEST_SKIP() << "needs xdotool";
   TempFolder folder;
   std::string program = "pen 1\npoint -2000 -1000\nrot 60\nrun 3000\n";
-  RealProgram pz(xdotool, QString::fromStdString(folder.Write("keys.txt", program)));
+  RealProgram pz(QString::fromStdString(folder.Write("keys.txt", program)));
   ASSERT_TRUE(pz.Found());
   pz.Focus();
-  pz.Key("F5");
+  pz.Keys("F5");
   QImage expected = HeadlessDrawing(program);
   ASSERT_TRUE(WaitFor([&] {
     return SamePixels(QGuiApplication::primaryScreen()->grabWindow(pz.Window()).toImage().copy(10, 10, 429, 197),
@@ -165,35 +108,35 @@ TEST(RealScreen, DrawingAreaKeysCopyOpenThePopupAndSave) {
   }));
 
   QGuiApplication::clipboard()->setText("not a drawing");
-  pz.Key("ctrl+c");
+  pz.Keys("ctrl+c");
   EXPECT_TRUE(WaitFor([&] { return SamePixels(QGuiApplication::clipboard()->image(), expected); }));
 
   QPoint areaCorner = pz.Place(QString::number(pz.Window())) + QPoint(8, 8);
   for (const char* key : {"shift+F10", "Menu"}) {
-    pz.Key(key);
+    pz.Keys(key);
     QStringList popups;
     EXPECT_TRUE(WaitFor([&] { return (popups = pz.OtherWindows()).size() == 1; })) << key;
     if (popups.size() == 1) {
       EXPECT_EQ(pz.Place(popups[0]), areaCorner) << key;
     }
-    pz.Key("Escape");
+    pz.Keys("Escape");
     EXPECT_TRUE(WaitFor([&] { return pz.OtherWindows().isEmpty(); })) << key;
   }
 
   // The save dialog's title is Qt's own text: Japanese only when the program
   // loaded Qt's translation.
-  pz.Key("ctrl+s");
+  pz.Keys("ctrl+s");
   std::optional<QString> dialog;
   EXPECT_TRUE(WaitFor([&] {
-    dialog = pz.tool({"search", "--onlyvisible", "--name", QString::fromUtf8("名前を付けて保存")});
+    dialog = pz.Tool({"search", "--onlyvisible", "--name", QString::fromUtf8("名前を付けて保存")});
     return dialog && !dialog->isEmpty();
   }));
-  if (dialog && !dialog->isEmpty()) pz.tool({"windowfocus", "--sync", dialog->split('\n').first()});
-  pz.Key("Escape");
+  if (dialog && !dialog->isEmpty()) pz.Tool({"windowfocus", "--sync", dialog->split('\n').first()});
+  pz.Keys("Escape");
   EXPECT_TRUE(WaitFor([&] { return pz.OtherWindows().isEmpty(); }));
 
   pz.Focus();  // without a window manager the focus stays where the dialog left it
-  pz.Key("alt+x");
+  pz.Keys("alt+x");
   EXPECT_TRUE(WaitFor([&] { return pz.Process().state() == QProcess::NotRunning; }));
 }
 
@@ -206,10 +149,10 @@ TEST(Screenshot, DISABLED_WindowAfterDemo1) {
   QFile example(QFileInfo(PZ_BINARY).dir().filePath("demo1.txt"));
   ASSERT_TRUE(example.open(QIODevice::ReadOnly));
   QImage expected = HeadlessDrawing(example.readAll().toStdString());
-  RealProgram pz(xdotool, "demo1.txt");
+  RealProgram pz("demo1.txt");
   ASSERT_TRUE(pz.Found());
   pz.Focus();
-  pz.Key("F5");
+  pz.Keys("F5");
   QImage window;
   ASSERT_TRUE(WaitFor([&] {
     window = QGuiApplication::primaryScreen()->grabWindow(pz.Window()).toImage();
@@ -218,7 +161,7 @@ TEST(Screenshot, DISABLED_WindowAfterDemo1) {
   QTest::qWait(300);  // the fields' last repaint
   window = QGuiApplication::primaryScreen()->grabWindow(pz.Window()).toImage();
   ASSERT_TRUE(window.save(out, "PNG"));
-  pz.Key("alt+x");
+  pz.Keys("alt+x");
 }
 
 }  // namespace

@@ -6,20 +6,11 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
-#include <fstream>
-#include <sstream>
 
 #include "ui/UiSupport.h"
 
 namespace pz::test {
 namespace {
-
-std::string readFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
 
 using Headless = HeadlessSteps;
 
@@ -36,7 +27,7 @@ void expectSameState(TestWindow& w, const Headless& h, const std::string& where,
   EXPECT_EQ(c.text3->text(), h.json["y"].toString()) << where;
   EXPECT_EQ(c.text4->text(), h.json["r"].toString()) << where;
   EXPECT_EQ(c.text6->text(), h.json["pen"].toString()) << where;
-  EXPECT_EQ(QString::fromStdString(readFile(w.Form().Session().StorePath())), h.json["store"].toString()) << where;
+  EXPECT_EQ(QString::fromStdString(ReadFile(w.Form().Session().StorePath())), h.json["store"].toString()) << where;
   if (drawing) {
     EXPECT_TRUE(SamePixels(w.Form().Session().Image(), h.drawing)) << where;
   }

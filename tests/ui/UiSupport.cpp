@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -21,6 +23,13 @@ bool WaitFor(const std::function<bool()>& done, int milliseconds) {
     QTest::qWait(5);
   }
   return true;
+}
+
+void Press(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  window.activateWindow();
+  if (!QTest::qWaitForWindowActive(&window)) ADD_FAILURE() << "the window never became active";
+  QWidget* focus = QApplication::focusWidget();
+  QTest::keyClick(focus && focus->window() == &window ? focus : &window, key, modifiers);
 }
 
 ModalGuard::ModalGuard() {
@@ -98,6 +107,16 @@ TestWindow::TestWindow(const ProgramFileName& program, const std::string& appFol
 
 QString TestWindow::SettingsFile() const { return QString::fromStdString(app_.Path() + "/settings.ini"); }
 
+QByteArray TestWindow::Settings() const {
+  QFile file(SettingsFile());
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool TestWindow::SetSettings(const QByteArray& settings) {
+  QFile file(SettingsFile());
+  return file.open(QIODevice::WriteOnly) && file.write(settings) == settings.size() && file.flush();
+}
+
 QString TestWindow::RecoveryFolder() const { return QString::fromStdString(app_.Path() + "/recovery"); }
 
 QString TestWindow::Program(const std::string& name, const std::string& text) {
@@ -171,6 +190,84 @@ std::optional<QString> RunTool(const QString& program, const QStringList& argume
   }
   if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) return std::nullopt;
   return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+}
+
+RealProgram::RealProgram(const QString& file, const TempFolder* home, const QString& folder)
+    : xdotool_(QStandardPaths::findExecutable("xdotool")) {
+  if (home != nullptr) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QString root = QString::fromStdString(home->Path());
+    environment.insert("HOME", root);
+    environment.insert("XDG_CONFIG_HOME", root + "/config");
+    environment.insert("XDG_DATA_HOME", root + "/data");
+    process_.setProcessEnvironment(environment);
+  }
+  if (!folder.isEmpty()) process_.setWorkingDirectory(folder);
+  process_.start(PZ_BINARY, {file});
+}
+
+RealProgram::~RealProgram() {
+  if (process_.state() == QProcess::NotRunning) return;
+  process_.kill();
+  process_.waitForFinished();
+}
+
+bool RealProgram::Found() {
+  if (window_.isEmpty() && process_.waitForStarted()) {
+    std::optional<QString> found = Tool({"search", "--sync", "--onlyvisible", "--pid", pid()});
+    if (found && !found->isEmpty()) window_ = found->split('\n').first();
+  }
+  return !window_.isEmpty();
+}
+
+WId RealProgram::Window() { return Found() ? window_.toULongLong() : 0; }
+
+void RealProgram::Keys(const QString& keys) {
+  Tool(QStringList{"key", "--clearmodifiers", "--delay", "60"} + keys.split(' ', Qt::SkipEmptyParts));
+}
+
+void RealProgram::Focus() {
+  if (Found()) Tool({"windowfocus", "--sync", window_});
+}
+
+QString RealProgram::Activate(const QString& title) {
+  std::optional<QString> found = Tool({"search", "--sync", "--all", "--onlyvisible", "--pid", pid(), "--name", title});
+  if (!found || found->isEmpty()) return {};
+  QString window = found->split('\n').first();
+  Tool({"windowactivate", "--sync", window});
+  Tool({"windowfocus", "--sync", window});
+  return window;
+}
+
+void RealProgram::Move(const QString& window, int x, int y) {
+  Tool({"windowmove", "--sync", window, QString::number(x), QString::number(y)});
+}
+
+void RealProgram::Resize(const QString& window, int width, int height) {
+  Tool({"windowsize", "--sync", window, QString::number(width), QString::number(height)});
+}
+
+QPoint RealProgram::Place(const QString& window) {
+  std::optional<QString> shell = Tool({"getwindowgeometry", "--shell", window});
+  QPoint place;
+  for (const QString& line : shell ? shell->split('\n') : QStringList()) {
+    if (line.startsWith("X=")) place.setX(line.mid(2).toInt());
+    if (line.startsWith("Y=")) place.setY(line.mid(2).toInt());
+  }
+  return place;
+}
+
+QStringList RealProgram::OtherWindows() {
+  std::optional<QString> all = Tool({"search", "--onlyvisible", "--pid", pid()});
+  QStringList others = all ? all->split('\n', Qt::SkipEmptyParts) : QStringList();
+  others.removeAll(window_);
+  return others;
+}
+
+bool RealProgram::Ended() {
+  bool ended = WaitFor([&] { return process_.state() == QProcess::NotRunning; });
+  process_.waitForFinished();
+  return ended;
 }
 
 }  // namespace pz::test

@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <QJsonObject>
+#include <QPoint>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -38,9 +40,54 @@ inline constexpr const char* kThreeSides =
 // whether it holds.
 bool WaitFor(const std::function<bool()>& done, int milliseconds = 10000);
 
+// Presses `key` in `window` as a user would: the window made active first (a
+// failure when it never becomes so), the key sent to its focus widget.
+void Press(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
 // Runs a tool to its end while the event loop turns; its output, or nothing
 // when it fails or takes more than ten seconds.
 std::optional<QString> RunTool(const QString& program, const QStringList& arguments);
+
+// The real program `pz` on the X server, driven through xdotool: started on
+// a program file (with HOME and the XDG folders inside `home` when given, in
+// `folder` when given) and killed when it goes out of scope. Its main window
+// is its first visible window.
+class RealProgram {
+ public:
+  explicit RealProgram(const QString& file, const TempFolder* home = nullptr, const QString& folder = {});
+  ~RealProgram();
+  RealProgram(const RealProgram&) = delete;
+  RealProgram& operator=(const RealProgram&) = delete;
+
+  // Whether the main window appeared; waits for it.
+  bool Found();
+  WId Window();
+  QProcess& Process() { return process_; }
+  std::optional<QString> Tool(const QStringList& arguments) { return RunTool(xdotool_, arguments); }
+  // Keys as xdotool names them, blank-separated ("ctrl+s", "F10 F10").
+  void Keys(const QString& keys);
+  void Type(const QString& text) { Tool({"type", "--clearmodifiers", text}); }
+  // Gives the main window the keyboard focus.
+  void Focus();
+  // The visible window whose title matches `title`, activated and focused; empty when none.
+  QString Activate(const QString& title);
+  QString Title(const QString& window) { return Tool({"getwindowname", window}).value_or(""); }
+  void Move(const QString& window, int x, int y);
+  void Resize(const QString& window, int width, int height);
+  // Where a window's top-left corner lies on the screen.
+  QPoint Place(const QString& window);
+  // The visible windows other than the main window.
+  QStringList OtherWindows();
+  // Whether the program ended within the usual wait.
+  bool Ended();
+
+ private:
+  QString pid() const { return QString::number(process_.processId()); }
+
+  QString xdotool_;
+  QProcess process_;
+  QString window_;
+};
 
 // Closes whatever modal window is still open after some seconds, so that a
 // test whose own closing fails ends instead of hanging; lives for one test.
@@ -93,6 +140,10 @@ class TestWindow {
   // The program window's settings file and recovery folder, in App().
   QString SettingsFile() const;
   QString RecoveryFolder() const;
+  // The settings file's bytes, carried to a window of a later session by
+  // SetSettings before its program window opens; false when it cannot be written.
+  QByteArray Settings() const;
+  bool SetSettings(const QByteArray& settings);
 
  private:
   TempFolder app_;

@@ -79,13 +79,6 @@ std::vector<std::string> ownFolders(const std::string& base) {
   return found;
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The visible window of the process `pid` on the X server, found by xdotool.
 std::optional<WId> shownWindow(const QString& xdotool, qint64 pid) {
   std::optional<QString> found = RunTool(xdotool, {"search", "--sync", "--onlyvisible", "--pid", QString::number(pid)});
@@ -193,9 +186,9 @@ TEST(TwoWindows, SecondWindowHasAStoreOfItsOwn) {
     secondFolder = second.Form().Session().StoreFolder();
     EXPECT_NE(secondFolder, app);
     std::string secondStore = second.Form().Session().StorePath();
-    EXPECT_EQ(readFile(secondStore), "");
+    EXPECT_EQ(ReadFile(secondStore), "");
     second.RunToEnd(second.Program("other.txt", "dim other\nlet other = 2\n"));
-    EXPECT_NE(readFile(secondStore).find("other"), std::string::npos);
+    EXPECT_NE(ReadFile(secondStore).find("other"), std::string::npos);
     EXPECT_EQ(first.App().Read("PzTemp.txt"), mine);
     second.Form().close();
     EXPECT_FALSE(fs::exists(secondStore));
@@ -234,7 +227,7 @@ TEST(TwoWindows, SecondRealProgramClosedByTheWindowManagerDuringARun) {
   std::vector<std::string> own;
   bool ran = WaitFor([&] {
     own = ownFolders(elsewhere.Path());
-    return own.size() == 1 && readFile(own[0] + "/PzTemp.txt").find("other") != std::string::npos;
+    return own.size() == 1 && ReadFile(own[0] + "/PzTemp.txt").find("other") != std::string::npos;
   }, kProcessMilliseconds);
   EXPECT_TRUE(ran);
   EXPECT_EQ(lockHolder(appFolder.Path()), QCoreApplication::applicationPid());
@@ -300,7 +293,7 @@ TEST(ReadOnlyApplicationFolder, StoreGoesIntoTheUsersPrivateFolder) {
   w.RunToEnd("readonly-demo.txt");
   EXPECT_TRUE(w.Record().messages.empty());
   EXPECT_EQ(w.Controls().text3->text(), "7.00");
-  EXPECT_NE(readFile(userFolder + "/PzTemp.txt").find("7.00"), std::string::npos);
+  EXPECT_NE(ReadFile(userFolder + "/PzTemp.txt").find("7.00"), std::string::npos);
   {
     TestWindow second("demo1.txt", appFolder.Path());
     EXPECT_NE(second.Form().Session().StoreFolder(), userFolder);
@@ -506,7 +499,7 @@ TEST(PlantedStoreName, TheWindowUsesAFolderOfItsOwnAndLeavesTheFileWhole) {
       EXPECT_EQ(fs::path(folder).parent_path(), fs::path(runtime.Path()));
       w.RunToEnd(w.Program("mine.txt", "dim a\nlet a = 7\nrun a\n"));
       EXPECT_TRUE(w.Record().messages.empty());
-      EXPECT_NE(readFile(folder + "/PzTemp.txt").find("7.00"), std::string::npos);
+      EXPECT_NE(ReadFile(folder + "/PzTemp.txt").find("7.00"), std::string::npos);
       w.Controls().text1->setText("let a = 9");
       w.Controls().command4->click();
       EXPECT_EQ(elsewhere.Read("victim.txt"), kVictim);
@@ -565,7 +558,7 @@ TEST(StoreReplacedDuringARun, EndsTheRunWithFumei) {
     std::string store = w.Form().Session().StorePath();
     w.Controls().text5->setText(w.Program("forever.txt", "dim a\n:l\nlet a = 1\ngoto :l\n"));
     w.Controls().command2->click();
-    ASSERT_TRUE(WaitFor([&] { return readFile(store).find("\"a\"") != std::string::npos; }));
+    ASSERT_TRUE(WaitFor([&] { return ReadFile(store).find("\"a\"") != std::string::npos; }));
     ASSERT_TRUE(w.Running());
     if (what) plant(*what, store, victim);
     else ASSERT_EQ(::truncate(store.c_str(), off_t(50) * 1000 * 1000 * 1000), 0);
