@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
+#include <tuple>
 
 #include "base/Version.h"
 #include "ui/app/CommandLine.h"
@@ -51,7 +52,7 @@ TEST(WindowCommandLine, HelpAndVersionPrintWithoutAnyDisplay) {
       {{"-h"}, "en_US.UTF-8", "Usage: pz"},
       {{"-help"}, "ja_JP.UTF-8", QString::fromUtf8("使い方: pz")},
       {{"-platform", "xcb", "-style", "fusion", "--help", "x.txt"}, "ja_JP.UTF-8", QString::fromUtf8("使い方: pz")},
-      {{"--version"}, "C", QString("pz (PZ) ") + kVersion + "\n"},
+      {{"--version"}, "C", QString("pz (PZ) ") + kVersion + "\nCopyright (c) The PZ authors\nLicense MIT"},
       {{"x.txt", "-v"}, "ja_JP.UTF-8", QString("pz (PZ) ") + kVersion + "\n"},
   };
   for (const Case& c : cases) {
@@ -71,13 +72,28 @@ TEST(WindowCommandLine, HelpAndVersionPrintWithoutAnyDisplay) {
   EXPECT_EQ(full.exitCode(), 4);
 }
 
-TEST(WindowCommandLine, BadUsageIsOneLineAndStatusTwo) {
-  for (const QStringList& arguments : {QStringList{"--bogus"}, QStringList{"-x", "a.txt"}, QStringList{"a.txt", "b.txt"}}) {
-    Finished f = runPz(arguments, {"QT_QPA_PLATFORM=offscreen"});
-    EXPECT_EQ(f.status, 2) << arguments.join(' ').toStdString();
-    QStringList ours = f.err.split('\n').filter(QRegularExpression("^pz: "));
-    EXPECT_EQ(ours.size(), 1) << f.err.toStdString();
-  }
+// Bad usage is told without a display, in the user's language, with the
+// usage line after it; Qt's own options are passed over, not taken for bad.
+TEST(WindowCommandLine, BadUsageNeedsNoDisplay) {
+  const QStringList noDisplay{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=xcb", "LC_ALL=", "LC_MESSAGES="};
+  struct Case { QStringList arguments; const char* english; const char* japanese; } cases[] = {
+      {{"--bogus"}, "pz: unrecognized option '--bogus'\n", "pz: '--bogus' というオプションはありません\n"},
+      {{"-x", "a.txt"}, "pz: unrecognized option '-x'\n", "'-x'"},
+      {{"a.txt", "b.txt"}, "not also 'b.txt'", "'b.txt' は開けません"},
+      {{"-platform", "xcb", "-style=fusion", "--reverse", "-display", ":99", "--bogus=1", "a.txt"},
+       "pz: unrecognized option '--bogus'\n", "'--bogus'"},
+  };
+  for (const Case& c : cases)
+    for (auto [lang, text, usage] : {std::tuple{"C", c.english, "Usage: pz [OPTION]... [FILE]\nTry 'pz --help'"},
+                                     std::tuple{"ja_JP.UTF-8", c.japanese, "使い方: pz [オプション]... [FILE]\n詳しくは"}}) {
+      Finished f = runPz(c.arguments, noDisplay + QStringList{QString("LANG=") + lang});
+      std::string args = c.arguments.join(' ').toStdString();
+      EXPECT_EQ(f.status, 2) << args << ": " << f.err.toStdString();
+      EXPECT_TRUE(f.err.startsWith("pz: ")) << f.err.toStdString();
+      EXPECT_TRUE(f.err.contains(QString::fromUtf8(text))) << args << "\n" << f.err.toStdString();
+      EXPECT_TRUE(f.err.contains(QString::fromUtf8(usage))) << f.err.toStdString();
+      EXPECT_EQ(f.err.count('\n'), 3) << f.err.toStdString();
+    }
 }
 
 // The file argument's bytes as argv holds them once Qt has taken its own

@@ -43,6 +43,43 @@ WindowArguments bad(QString error) {
   return {WindowArguments::Action::bad, std::nullopt, error.trimmed()};
 }
 
+// Qt's documented options (QGuiApplication's and QApplication's), which Qt
+// takes out of argv once the application object exists: the ones that take
+// a value and the ones that do not. Either may be written with one dash or
+// two, a value also after "=".
+const QStringList kQtWithValue{"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
+                               "qwindowicon", "qwindowtitle", "session", "display", "geometry", "style",
+                               "stylesheet", "qmljsdebugger"};
+const QStringList kQtFlags{"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
+
+// The arguments without Qt's own options, as they will be once Qt has taken
+// them: what the window's parser must read before any display is opened.
+QStringList withoutQtOptions(const QStringList& arguments) {
+  QStringList kept;
+  for (qsizetype i = 0; i < arguments.size(); ++i) {
+    const QString& a = arguments.at(i);
+    if (a == "--") {
+      kept << arguments.mid(i);
+      break;
+    }
+    QString name = a.startsWith("--") ? a.mid(2) : a.startsWith('-') ? a.mid(1) : QString();
+    bool withValue = name.contains('=');
+    name = name.section('=', 0, 0);
+    if (i > 0 && kQtFlags.contains(name)) continue;
+    if (i > 0 && kQtWithValue.contains(name)) {
+      if (!withValue) ++i;  // its value follows
+      continue;
+    }
+    kept << a;
+  }
+  return kept;
+}
+
+// An explanation of bad usage in the user's language.
+QString explained(const char* english, const char* japanese, const QString& what, Language language) {
+  return QString::fromUtf8(language == Language::japanese ? japanese : english).arg(what);
+}
+
 constexpr const char* kHelpEnglish =
     "Usage: pz [OPTION]... [FILE]\n"
     "Opens the PZ window, an interpreter for a small turtle-graphics language.\n"
@@ -75,23 +112,49 @@ constexpr const char* kHelpJapanese =
 
 }  // namespace
 
-WindowArguments ReadWindowArguments(int argc, char** argv, bool qtTaken) {
+WindowArguments ReadWindowArguments(int argc, char** argv, bool qtTaken, Language language) {
   Parser p;
-  bool parsed = p.parser.parse(decoded(argc, argv));
+  QStringList arguments = decoded(argc, argv);
+  bool parsed = p.parser.parse(qtTaken ? arguments : withoutQtOptions(arguments));
   if (p.parser.isSet(p.help)) return {WindowArguments::Action::help, std::nullopt, {}};
   if (p.parser.isSet(p.version)) return {WindowArguments::Action::version, std::nullopt, {}};
-  if (!qtTaken) return {};
-  if (!parsed) return bad(p.parser.errorText());
+  if (!parsed) {
+    QStringList unknown = p.parser.unknownOptionNames();
+    if (unknown.isEmpty()) return bad(p.parser.errorText());
+    // The option as written: the first argument that names it.
+    QString written = unknown.first();
+    for (const QString& a : arguments.mid(1))
+      if (a.section('=', 0, 0) == "-" + written || a.section('=', 0, 0) == "--" + written) {
+        written = a.section('=', 0, 0);
+        break;
+      }
+    return bad(explained("unrecognized option '%1'", "'%1' というオプションはありません", written, language));
+  }
   QStringList files = p.parser.positionalArguments();
-  if (files.size() > 1) return bad("only one program file can be opened: " + files.at(1));
-  WindowArguments arguments;
-  if (!files.isEmpty()) arguments.file = ProgramFileName::FromBytes(bytesOf(argc, argv, files.first()));
-  return arguments;
+  if (files.size() > 1)
+    return bad(explained("only one program file can be opened, not also '%1'",
+                         "開けるプログラムファイルは一つだけです（'%1' は開けません）", files.at(1), language));
+  if (!qtTaken) return {};
+  WindowArguments read;
+  if (!files.isEmpty()) read.file = ProgramFileName::FromBytes(bytesOf(argc, argv, files.first()));
+  return read;
+}
+
+std::string WindowUsage(Language language) {
+  return language == Language::japanese ? "使い方: pz [オプション]... [FILE]\n詳しくは 'pz --help' を見てください。\n"
+                                        : "Usage: pz [OPTION]... [FILE]\nTry 'pz --help' for more information.\n";
 }
 
 std::string WindowHelp(Language language) { return language == Language::japanese ? kHelpJapanese : kHelpEnglish; }
 
-std::string WindowVersion() { return std::string("pz (PZ) ") + kVersion + "\n"; }
+std::string WindowVersion() {
+  return std::string("pz (PZ) ") + kVersion +
+         "\n"
+         "Copyright (c) The PZ authors\n"
+         "License MIT: <https://opensource.org/licenses/MIT>\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
+}
 
 QStringList WindowOptionNames() {
   Parser p;

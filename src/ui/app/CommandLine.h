@@ -22,16 +22,21 @@ struct WindowArguments {
 };
 
 // Reads `argv` as the process got it. Before the application object exists
-// (`qtTaken` false), Qt's own options may still stand among the arguments:
-// only help and version are decided, wherever they stand before "--". After
-// it (`qtTaken` true) Qt has taken its options out of argv, and the rest is
-// read whole: at most one FILE, kept as the bytes given.
-WindowArguments ReadWindowArguments(int argc, char** argv, bool qtTaken);
+// (`qtTaken` false), Qt's own documented options may still stand among the
+// arguments and are passed over: help, version and bad usage are decided
+// there, so that they need no display. After it (`qtTaken` true) Qt has taken
+// its options out of argv, and the rest is read whole: at most one FILE, kept
+// as the bytes given. Explanations of bad usage are in `language`.
+WindowArguments ReadWindowArguments(int argc, char** argv, bool qtTaken, Language language = Language::english);
+
+// The lines that follow an explanation of bad usage: the usage and where to
+// read more.
+std::string WindowUsage(Language language);
 
 // The text of --help: usage and every option.
 std::string WindowHelp(Language language);
 
-// The text of --version.
+// The text of --version: name and version, copyright, licence.
 std::string WindowVersion();
 
 // Every option name the parser takes ("--help", "-h", ...), so that a check

@@ -1,5 +1,6 @@
 // pz: the window program. `pz FILE` starts with FILE as the program file;
-// `pz --help` and `pz --version` print and end before any display is opened.
+// `pz --help`, `pz --version` and bad usage print and end before any display
+// is opened.
 #include <QApplication>
 #include <cstdio>
 
@@ -19,22 +20,25 @@ int print(const std::string& text) {
 
 // What the command line asks before the window exists: a text printed and
 // its exit status, or nothing when the window is to open.
-std::optional<int> answered(const pz::WindowArguments& arguments) {
+std::optional<int> answered(const pz::WindowArguments& arguments, pz::Language language) {
   using Action = pz::WindowArguments::Action;
-  if (arguments.action == Action::help) return print(pz::WindowHelp(pz::MessageLanguage()));
+  if (arguments.action == Action::help) return print(pz::WindowHelp(language));
   if (arguments.action == Action::version) return print(pz::WindowVersion());
   if (arguments.action != Action::bad) return std::nullopt;
-  std::fprintf(stderr, "pz: %s (usage: pz [FILE]; see pz --help)\n", arguments.error.toLocal8Bit().constData());
+  std::string text = "pz: " + arguments.error.toStdString() + "\n" + pz::WindowUsage(language);
+  std::fwrite(text.data(), 1, text.size(), stderr);
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (std::optional<int> status = answered(pz::ReadWindowArguments(argc, argv, false))) return *status;
+  pz::Language language = pz::MessageLanguage();
+  if (std::optional<int> status = answered(pz::ReadWindowArguments(argc, argv, false, language), language))
+    return *status;
   QApplication app(argc, argv);  // takes Qt's own options out of argv
-  pz::WindowArguments arguments = pz::ReadWindowArguments(argc, argv, true);
-  if (std::optional<int> status = answered(arguments)) return *status;
+  pz::WindowArguments arguments = pz::ReadWindowArguments(argc, argv, true, language);
+  if (std::optional<int> status = answered(arguments, language)) return *status;
   Q_INIT_RESOURCE(pz);
   pz::InstallQtTranslation(app);
   pz::EmergencyExit emergencyExit;
