@@ -1,6 +1,8 @@
 #include "cli/Runner.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -72,7 +74,8 @@ std::string dumped(const Json& value) { return value.dump(-1, ' ', false, Json::
 // Writes the JSON object through `sink`, its members in the order of their
 // names as the library sorts them, "lines" among them read from `lines`. The
 // text is the library's dump of the whole object, made a piece at a time.
-int streamJson(const Json& members, const LineSource& lines, const ByteSink& sink) {
+// Without `lines` the object has no "lines" member.
+int streamJson(const Json& members, const LineSource* lines, const ByteSink& sink) {
   constexpr std::size_t kChunkBytes = 64 * 1024;
   std::string chunk = "{";
   bool sinkOk = true, firstMember = true;
@@ -85,7 +88,7 @@ int streamJson(const Json& members, const LineSource& lines, const ByteSink& sin
     name("lines");
     chunk += '[';
     bool first = true;
-    int error = lines([&](const Line& l) {
+    int error = (*lines)([&](const Line& l) {
       if (!first) chunk += ',';
       first = false;
       chunk += dumped(Json::array({l[0], l[1], l[2], l[3]}));
@@ -97,7 +100,7 @@ int streamJson(const Json& members, const LineSource& lines, const ByteSink& sin
     chunk += ']';
     return sinkOk ? error : EIO;
   };
-  bool linesDone = false;
+  bool linesDone = lines == nullptr;
   for (const auto& [key, value] : members.items()) {
     if (!linesDone && key > std::string("lines")) {
       if (int error = streamLines(); error != 0) return error;
@@ -112,11 +115,19 @@ int streamJson(const Json& members, const LineSource& lines, const ByteSink& sin
   return sink(chunk) ? 0 : EIO;
 }
 
-// Runs the loaded program to its end, to a failure, to the step limit or to
-// an interrupt.
+// Runs the loaded program to its end, to a failure, to the step limit, to
+// the time limit or to an interrupt. The clock is read every kClockSteps
+// statements, which keeps its cost out of sight of the statements' own.
 Key runToEnd(Interpreter& run, const RunnerOptions& options) {
+  using Clock = std::chrono::steady_clock;
+  constexpr long kClockSteps = 256;
+  std::optional<Clock::time_point> deadline;
+  if (options.timeout)
+    deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                                  std::min(*options.timeout, 1e9)));
   while (run.Pending()) {
-    if ((options.maxSteps && run.Steps() >= *options.maxSteps) || (options.interrupt && *options.interrupt)) {
+    bool late = deadline && run.Steps() % kClockSteps == 0 && Clock::now() >= *deadline;
+    if ((options.maxSteps && run.Steps() >= *options.maxSteps) || (options.interrupt && *options.interrupt) || late) {
       run.Stop();
       return Key::stopped;
     }
@@ -167,11 +178,41 @@ std::string outputOntoProgram(const RunnerOptions& options, const std::string& p
   return {};
 }
 
-// Writes the drawing area as PNG at `path`: 0 or an errno value.
-int writePng(const std::string& path, const ImageSurface& image) {
-  std::optional<std::string> png = EncodePng(image.Image());
+// Writes all of `bytes` to `out`: 0, or the errno value its failing write left.
+int writeTo(std::ostream& out, std::string_view bytes) {
+  errno = 0;
+  out.write(bytes.data(), std::streamsize(bytes.size()));
+  out.flush();
+  if (out) return 0;
+  return errno != 0 ? errno : EIO;
+}
+
+// Writes `writer`'s bytes at `path`, or to `out` for "-".
+int writeOutputTo(const std::string& path, std::ostream& out, const ByteWriter& writer) {
+  if (path != "-") return WriteOutputFile(path, writer);
+  int streamError = 0;
+  int error = writer([&](std::string_view bytes) {
+    streamError = writeTo(out, bytes);
+    return streamError == 0;
+  });
+  return streamError != 0 ? streamError : error;
+}
+
+// Writes the drawing area as PNG at `path` (standard output for "-"), each
+// pixel a block of `scale`: 0 or an errno value.
+int writePng(const std::string& path, std::ostream& out, const ImageSurface& image, int scale) {
+  std::optional<std::string> png = EncodePng(image.Image(), scale);
   if (!png) return ENOMEM;  // encoding into memory fails only for want of it
-  return WriteOutputFile(path, *png);
+  return writeOutputTo(path, out, [&](const ByteSink& sink) { return sink(*png) ? 0 : EIO; });
+}
+
+// True when a pixel of the drawing area is not white.
+bool drewSomething(const PixelImage& image) {
+  for (int y = 0; y < image.Height(); ++y) {
+    const std::uint32_t* row = image.Row(y);
+    if (std::any_of(row, row + image.Width(), [](std::uint32_t p) { return p != PixelImage::kWhite; })) return true;
+  }
+  return false;
 }
 
 // What the run leaves for the outputs to write.
@@ -188,6 +229,7 @@ struct RunResult {
 // line; a broken pipe is not reported, as the process is to die of it.
 bool writeOutput(const std::string& what, const std::function<int()>& write, const RunnerOptions& options,
                  std::ostream& err) {
+  const std::string& shown = what == "-" ? std::string("standard output") : what;
   int error = 0;
   try {
     error = write();
@@ -196,7 +238,7 @@ bool writeOutput(const std::string& what, const std::function<int()>& write, con
   }
   if (error == 0) return true;
   bool brokenPipe = options.interrupt && *options.interrupt == SIGPIPE;
-  if (!brokenPipe) err << "pz-run: cannot write " << what << ": " << std::strerror(error) << "\n";
+  if (!brokenPipe) err << "pz-run: cannot write " << shown << ": " << std::strerror(error) << "\n";
   return false;
 }
 
@@ -215,9 +257,13 @@ LineSource abandonable(LineSource lines, const RunnerOptions& options) {
 }
 
 // Writes the JSON to `out`, checking that the stream took all of it.
-int writeJsonTo(std::ostream& out, const RunResult& result, const RunnerOptions& options) {
-  if (result.lines.Error() != 0) return result.lines.Error();  // lines were lost: write nothing
+int writeJsonTo(std::ostream& out, const RunResult& result, const RunnerOptions& options, RunnerStatus status) {
+  if (options.lines && result.lines.Error() != 0) return result.lines.Error();  // lines were lost: write nothing
   Json members = resultJson(result.panel, result.key, result.run, result.store.Contents());
+  if (options.file) {
+    members["file"] = *options.file;
+    members["status"] = int(status);
+  }
   // A stream keeps no errno of its own: the one its failing write left is the
   // best account of why (ENOSPC on a full disk, EPIPE on a closed pipe).
   int streamError = 0;
@@ -226,7 +272,8 @@ int writeJsonTo(std::ostream& out, const RunResult& result, const RunnerOptions&
     return bool(out);
   };
   errno = 0;
-  int error = streamJson(members, abandonable(result.lines.Source(), options), [&](std::string_view bytes) {
+  LineSource lines = abandonable(result.lines.Source(), options);
+  int error = streamJson(members, options.lines ? &lines : nullptr, [&](std::string_view bytes) {
     out.write(bytes.data(), std::streamsize(bytes.size()));
     return checked();
   });
@@ -237,19 +284,35 @@ int writeJsonTo(std::ostream& out, const RunResult& result, const RunnerOptions&
 
 // Writes every output asked for; false when any of them failed. Files come
 // first, standard output last, so a closed pipe loses nothing else.
+// The JSON tells the status of the outputs before it.
 bool writeOutputs(const RunnerOptions& options, const RunResult& result, std::ostream& out, std::ostream& err) {
   bool ok = true;
   if (!options.png.empty())
-    ok &= writeOutput(options.png, [&] { return writePng(options.png, result.image); }, options, err);
+    ok &= writeOutput(options.png, [&] { return writePng(options.png, out, result.image, options.scale); }, options,
+                      err);
   if (!options.svg.empty())
     ok &= writeOutput(options.svg, [&] {
-      return WriteOutputFile(options.svg, [&](const ByteSink& sink) {
+      return writeOutputTo(options.svg, out, [&](const ByteSink& sink) {
         return WriteSvg(abandonable(result.lines.Source(), options), sink);
       });
     }, options, err);
+  RunnerStatus status = ok ? statusOf(result.key) : RunnerStatus::outputFailed;
   if (options.json)
-    ok &= writeOutput("standard output", [&] { return writeJsonTo(out, result, options); }, options, err);
+    ok &= writeOutput("standard output", [&] { return writeJsonTo(out, result, options, status); }, options, err);
   return ok;
+}
+
+// Tells the summary how the run ended.
+void summarize(const RunnerOptions& options, const RunResult& result, RunSummary& summary) {
+  summary.key = result.key;
+  summary.message = KeyMessage(result.key, result.run.ProgramName());
+  summary.line = result.run.Line();
+  summary.statement = result.panel.Text(Field::display);
+  summary.hint = FindHint(summary.statement, result.key, result.store.Contents()).text;
+  summary.steps = result.run.Steps();
+  summary.drew = drewSomething(result.image.Image());
+  summary.interrupted = result.key == Key::stopped && options.interrupt != nullptr && *options.interrupt != 0;
+  if (options.keepPicture) summary.picture = EncodePng(result.image.Image()).value_or(std::string());
 }
 
 // Runs the program with its store in `folder` and writes the outputs.
@@ -258,7 +321,7 @@ RunnerStatus runAndWrite(const RunnerOptions& options, const std::string& path, 
   VariableStore store(folder);
   ImageSurface image;
   LineFile lines(folder + "/PzLines.bin", &image);
-  bool record = options.json || !options.svg.empty();
+  bool record = (options.json && options.lines) || !options.svg.empty();
   if (record) lines.Open();
   TextPanel panel;
   Interpreter run(panel, record ? static_cast<Surface&>(lines) : image, store);
@@ -266,9 +329,29 @@ RunnerStatus runAndWrite(const RunnerOptions& options, const std::string& path, 
   Key key = runWithinMemory(run, path, options);
   if (IsFailure(key))
     err << options.program << ":" << run.Line() << ": " << lineEnds(KeyMessage(key, run.ProgramName())) << "\n";
-  bool written = writeOutputs(options, {key, panel, run, store, image, lines}, out, err);
+  RunResult result{key, panel, run, store, image, lines};
+  if (options.summary != nullptr) {
+    summarize(options, result, *options.summary);
+    if (options.summary->interrupted) {  // a run of a class that a signal cut short writes nothing
+      store.Remove();
+      return RunnerStatus::stopped;
+    }
+  }
+  bool written = writeOutputs(options, result, out, err);
   store.Remove();
-  return written ? statusOf(key) : RunnerStatus::outputFailed;
+  RunnerStatus status = written ? statusOf(key) : RunnerStatus::outputFailed;
+  if (options.summary != nullptr) options.summary->status = status;
+  return status;
+}
+
+// A run that could not be made: the summary tells the key of its failure.
+RunnerStatus notRun(const RunnerOptions& options, Key key) {
+  if (options.summary != nullptr) {
+    options.summary->key = key;
+    options.summary->status = RunnerStatus::failed;
+    options.summary->message = KeyMessage(key, options.program);
+  }
+  return RunnerStatus::failed;
 }
 
 }  // namespace
@@ -279,9 +362,11 @@ RunnerStatus RunProgram(const RunnerOptions& options, std::ostream& out, std::os
   PrivateFolder folder = PrivateFolder::Make(TemporaryBase(), "pz-run");
   if (folder.Path().empty()) {
     err << "pz-run: cannot make a temporary folder for the variable store\n";
-    return RunnerStatus::failed;
+    return notRun(options, Key::fumei);
   }
-  std::string path = options.program == "-" ? "-" : ResolveProgramName(options.program, ApplicationFolder());
+  std::string path = options.program == "-" || !options.examples
+                         ? options.program
+                         : ResolveProgramName(options.program, ApplicationFolder());
   if (std::string output = outputOntoProgram(options, path); options.program != "-" && !output.empty()) {
     err << "pz-run: " << output << " is the program file itself\n";
     return RunnerStatus::usage;
@@ -292,7 +377,7 @@ RunnerStatus RunProgram(const RunnerOptions& options, std::ostream& out, std::os
     // Memory ran out outside the run and its outputs (setting them up): the
     // message, no outputs, and the folder still removed.
     err << options.program << ":0: " << lineEnds(KeyMessage(Key::nomem)) << "\n";
-    return RunnerStatus::failed;
+    return notRun(options, Key::nomem);
   }
 }
 

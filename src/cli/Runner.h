@@ -8,14 +8,44 @@
 #include <string>
 #include <vector>
 
+#include "base/Key.h"
+
 namespace pz {
+
+// Exit statuses of pz-run: an output that could not be written (outputFailed)
+// outweighs the run's own outcome.
+enum class RunnerStatus { finished = 0, failed = 1, usage = 2, stopped = 3, outputFailed = 4 };
+
+// How one run ended, for a host that reports many (the class mode).
+struct RunSummary {
+  Key key = Key::none;
+  RunnerStatus status = RunnerStatus::finished;
+  std::string message;    // the key's message, lines joined by "\r"; "" when none
+  std::size_t line = 0;   // the line of the last statement dispatched; 0 when none
+  std::string statement;  // the command display when the run ended
+  std::string hint;       // the hint for the failing statement, or ""
+  long steps = 0;
+  bool drew = false;      // at least one pixel of the drawing area is not white
+  bool interrupted = false;  // a signal stopped it: the run is not done
+  std::string picture;    // the drawing area as a PNG at scale 1, when asked for
+};
 
 struct RunnerOptions {
   bool json = false;
-  std::string png;
-  std::string svg;
+  std::string png;  // "-": standard output
+  std::string svg;  // "-": standard output
   std::optional<long> maxSteps;
+  std::optional<double> timeout;  // seconds of running after which the run is stopped
+  int scale = 1;                  // each pixel of the PNG a scale x scale block
+  bool lines = true;              // false: the JSON leaves "lines" out
+  bool examples = true;           // a bare name not found is looked up among the example programs
   std::string program;  // "-": standard input
+  // For one run of a class: the JSON gains "file" (this) and "status", and
+  // `summary` receives the outcome, with the picture at scale 1 when
+  // `keepPicture` holds.
+  std::optional<std::string> file;
+  RunSummary* summary = nullptr;
+  bool keepPicture = false;
   // Set to the number of a signal that arrived: the run stops; SIGPIPE also
   // keeps quiet about the output it broke.
   const volatile std::sig_atomic_t* interrupt = nullptr;
@@ -24,13 +54,9 @@ struct RunnerOptions {
   const volatile std::sig_atomic_t* stops = nullptr;
 };
 
-// Exit statuses of pz-run: an output that could not be written (outputFailed)
-// outweighs the run's own outcome.
-enum class RunnerStatus { finished = 0, failed = 1, usage = 2, stopped = 3, outputFailed = 4 };
-
 // Runs the program with a private store in a new temporary folder, which is
 // removed before returning, and writes the outputs asked for. `out` receives
-// the JSON, `err` the messages. An output path that is the program file
+// the JSON and the outputs named "-", `err` the messages. An output path that is the program file
 // itself is refused before the run (usage). A failed allocation ends the run
 // with nomem.
 RunnerStatus RunProgram(const RunnerOptions& options, std::ostream& out, std::ostream& err);

@@ -5,6 +5,7 @@
 
 #include "base/StandardStreams.h"
 #include "cli/Arguments.h"
+#include "cli/ClassRun.h"
 #include "cli/FdStream.h"
 #include "cli/Runner.h"
 
@@ -35,25 +36,26 @@ void catchSignals() {
   std::signal(SIGXFSZ, SIG_IGN);
 }
 
-constexpr const char* kUsage = "usage: pz-run [--json] [--png FILE] [--svg FILE] [--max-steps N] PROGRAM";
 }  // namespace
 
 int main(int argc, char** argv) {
   // A closed standard stream would lend its number to the line file or the
   // store, and the messages would go into them.
   pz::OpenClosedStandardStreams();
-  pz::Arguments arguments = pz::ParseArguments(std::vector<std::string>(argv + 1, argv + argc));
+  pz::Language language = pz::MessageLanguage();
+  pz::Arguments arguments = pz::ParseArguments(std::vector<std::string>(argv + 1, argv + argc), language);
   switch (arguments.action) {
     case pz::Arguments::Action::help:
-      std::cout << pz::RunnerHelp(pz::MessageLanguage()) << std::flush;
+      std::cout << pz::RunnerHelp(language) << std::flush;
       return std::cout ? 0 : 4;
     case pz::Arguments::Action::version:
       std::cout << pz::RunnerVersion() << std::flush;
       return std::cout ? 0 : 4;
     case pz::Arguments::Action::bad:
-      std::cerr << "pz-run: " << arguments.text << " (" << kUsage << "; see pz-run --help)\n";
+      std::cerr << "pz-run: " << arguments.text << "\n" << pz::RunnerTryHelp(language) << "\n";
       return int(pz::RunnerStatus::usage);
     case pz::Arguments::Action::run:
+    case pz::Arguments::Action::runClass:
       break;
   }
   catchSignals();
@@ -63,7 +65,13 @@ int main(int argc, char** argv) {
   {
     pz::FdOstream out(STDOUT_FILENO), err(STDERR_FILENO);
     err << std::unitbuf;
-    status = pz::RunProgram(arguments.options, out, err);
+    if (arguments.action == pz::Arguments::Action::runClass) {
+      pz::ClassRequest request{arguments.classFolder, arguments.programs, arguments.classSvg, arguments.options,
+                               ::isatty(STDERR_FILENO) == 1};
+      status = pz::RunClass(request, err);
+    } else {
+      status = pz::RunProgram(arguments.options, out, err);
+    }
   }
   if (interrupted == SIGPIPE) {
     std::signal(SIGPIPE, SIG_DFL);

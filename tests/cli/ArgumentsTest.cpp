@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <sys/wait.h>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
@@ -127,7 +128,8 @@ TEST_F(CommandLine, HelpNamesEveryOptionAndStatusInTheUsersLanguage) {
 TEST_F(CommandLine, VersionComesFromTheProject) {
   Result r = Run("--version");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, std::string("pz-run (PZ) ") + kVersion + "\n");
+  EXPECT_EQ(r.out.rfind(std::string("pz-run (PZ) ") + kVersion + "\n", 0), 0u) << r.out;
+  for (const char* line : {"\nCopyright (c) ", "\nLicense MIT"}) EXPECT_NE(r.out.find(line), std::string::npos) << line;
   EXPECT_NE(std::string(kVersion), "");
   for (const char* args : {" --help", " --version"}) {  // an answer that cannot be written is no success
     int raw = std::system(("'" PZ_RUN "'" + std::string(args) + " >/dev/full").c_str());
@@ -135,18 +137,78 @@ TEST_F(CommandLine, VersionComesFromTheProject) {
   }
 }
 
-TEST_F(CommandLine, BadUsageIsOneLineAndStatusTwo) {
+// Bad usage: "pz-run: " and one line that names the option as written, then
+// where to read more, in the user's language; status 2, nothing run, nothing
+// written.
+TEST_F(CommandLine, BadUsageExplainsItselfInTheUsersLanguage) {
   work.Write("p.txt", "run 1\n");
-  for (const char* args : {"--png=", "--png= p.txt", "--svg '' p.txt", "-x p.txt", "--max-steps=1.5 p.txt",
-                           "--max-steps ' 3' p.txt", "--max-steps= p.txt", "--png a.png --png b.png p.txt",
-                           "--json", "p.txt - ", "--version=1", "--json=1 p.txt"}) {
-    Result r = Run(args);
-    EXPECT_EQ(r.status, 2) << args;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
-    EXPECT_EQ(r.err.rfind("pz-run: ", 0), 0u) << r.err;
-    EXPECT_EQ(r.out, "") << args;
+  struct Case { const char* args; const char* english; const char* japanese; } cases[] = {
+      {"--png=", "option '--png=' requires a value, not an empty one", "オプション '--png=' の値が空です"},
+      {"--png= x.png p.txt", "option '--png=' requires a value", "'--png='"},
+      {"--svg '' p.txt", "option '--svg' requires a value", "'--svg'"},
+      {"--max-steps= p.txt", "option '--max-steps=' requires a value", "'--max-steps='"},
+      {"p.txt --png", "option '--png' requires a value", "オプション '--png' には値が必要です"},
+      {"-x p.txt", "unrecognized option '-x'", "'-x' というオプションはありません"},
+      {"--bogus p.txt", "unrecognized option '--bogus'", "'--bogus' というオプションはありません"},
+      {"--max-steps=1.5 p.txt", "option '--max-steps' takes a whole number of 0 or more, not '1.5'", "'1.5'"},
+      {"--max=abc p.txt", "option '--max' takes a whole number", "'--max'"},  // an abbreviation, as written
+      {"--max-steps ' 3' p.txt", "not ' 3'", "' 3'"},
+      {"--png a.png --png b.png p.txt", "option '--png' is given twice", "'--png' が２度"},
+      {"--json", "no program named", "プログラムが指定されていません"},
+      {"p.txt q.txt", "extra operand 'q.txt'", "余分な引数 'q.txt'"},
+      {"--version=1", "option '--version' doesn't allow a value", "'--version' は値をとりません"},
+      {"--json=1 p.txt", "option '--json' doesn't allow a value", "'--json'"},
+      {"--scale 9 p.txt", "option '--scale' takes a whole number from 1 to 8, not '9'", "1 から 8"},
+      {"--scale=0 p.txt", "from 1 to 8, not '0'", "'0'"},
+      {"--timeout 0 p.txt", "option '--timeout' takes a number of seconds above 0, not '0'", "秒数"},
+      {"--timeout=-1 p.txt", "not '-1'", "'-1'"},
+      {"--json --png - p.txt", "'--json' and '--png -' both write to standard output", "標準出力"},
+      {"--png - --svg - p.txt", "'--png -' and '--svg -' both", "標準出力"},
+      {"--png nofolder/x.png p.txt", "cannot write 'nofolder/x.png': No such file or directory",
+       "'nofolder/x.png' に書き込めません: フォルダーがありません"},
+      {"--png dangling p.txt", "cannot write 'dangling': No such file or directory", "フォルダーがありません"},
+      {"--svg . p.txt", "cannot write '.': Is a directory", "フォルダーです"},
+      {"--class - p.txt", "'--class' writes a folder, not standard output '-'", "標準出力 '-'"},
+      {"--class out -", "'--class' cannot read a program from standard input '-'", "標準入力 '-'"},
+      {"--class out --png x.png p.txt", "option '--png' cannot be used with '--class'", "'--png' は '--class'"},
+      {"--class out --json p.txt", "option '--json' cannot be used with '--class'", "'--json'"},
+      {"--class p.txt p.txt", "'p.txt' is not a folder", "'p.txt' はフォルダーではありません"},
+      {"--class nofolder/out p.txt", "cannot make the folder 'nofolder/out'", "フォルダー 'nofolder/out' を作れません"},
+  };
+  fs::create_symlink("missing-folder/target.png", work.Path() + "/dangling");
+  const std::string longName = std::string(300, 'n') + ".png";
+  for (const Case& c : cases) {
+    for (auto [env, text, tryHelp] : {std::tuple{"LC_ALL=C", c.english, "Try 'pz-run --help' for more information.\n"},
+                                      std::tuple{"LC_ALL=ja_JP.UTF-8", c.japanese,
+                                                 "詳しくは 'pz-run --help' を見てください。\n"}}) {
+      Result r = Run(c.args, env);
+      EXPECT_EQ(r.status, 2) << c.args;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << c.args << ": " << r.err;
+      EXPECT_EQ(r.err.rfind("pz-run: ", 0), 0u) << r.err;
+      EXPECT_NE(r.err.find(text), std::string::npos) << c.args << " in " << env << ": " << r.err;
+      EXPECT_TRUE(r.err.ends_with(tryHelp)) << r.err;
+      EXPECT_EQ(r.out, "") << c.args;
+    }
   }
-  EXPECT_FALSE(Exists("a.png") || Exists("b.png"));
+  Result tooLong = Run("--png " + longName + " p.txt");
+  EXPECT_EQ(tooLong.status, 2);
+  EXPECT_NE(tooLong.err.find("File name too long"), std::string::npos) << tooLong.err;
+  for (const char* name : {"a.png", "b.png", "x.png", "out", "-"}) EXPECT_FALSE(Exists(name)) << name;
+}
+
+// "-" as an output is standard output, where the bytes are what a file would get.
+TEST_F(CommandLine, AnOutputNamedDashIsStandardOutput) {
+  work.Write("p.txt", "pen 1\nrun 50\n");
+  for (const char* option : {"--png", "--svg"}) {
+    Result file = Run(std::string(option) + " file.out p.txt");
+    Result piped = Run(std::string(option) + " - p.txt");
+    EXPECT_EQ(piped.status, 0) << option << ": " << piped.err;
+    EXPECT_EQ(piped.out, work.Read("file.out")) << option;
+    EXPECT_FALSE(piped.out.empty());
+    EXPECT_FALSE(Exists("-")) << option;
+  }
+  int raw = std::system(("cd '" + work.Path() + "' && '" PZ_RUN "' --png - p.txt >/dev/full 2>/dev/null").c_str());
+  EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 4);
 }
 
 }  // namespace

@@ -85,15 +85,16 @@ TEST_F(PzRun, WritesPngAndSvgOfTheDrawing) {
   EXPECT_NE(svg.find("<line x1=\"0\" y1=\"0\" x2=\"700\""), std::string::npos) << svg;
 }
 
-TEST_F(PzRun, BadUsageIsOneLineAndStatusTwo) {
+TEST_F(PzRun, BadUsageIsOneLineAndWhereToReadMore) {
   work.Write("p.txt", "run 1\n");
   fs::create_directory(work.Path() + "/folder");
   for (const char* args : {"", "--bogus p.txt", "p.txt p.txt", "--png", "--max-steps x p.txt",
                            "--max-steps -1 p.txt", "--png /nonexistent/a.png p.txt", "--svg folder p.txt"}) {
     Result r = Run(args);
     EXPECT_EQ(r.status, 2) << args;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << args << ": " << r.err;
     EXPECT_EQ(r.err.rfind("pz-run: ", 0), 0u) << r.err;
+    EXPECT_TRUE(r.err.ends_with("\nTry 'pz-run --help' for more information.\n")) << r.err;
   }
   EXPECT_FALSE(fs::exists(work.Path() + "/folder/p.txt"));
 }

@@ -1,0 +1,299 @@
+// Invariant: each run has its own RunnerOptions, store folder, summary and
+// JSON file; the runs share only the interrupt flag and the counter of the
+// next program, so the rows do not depend on the order in which the runs end.
+#include "cli/ClassRun.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <csignal>
+#include <pthread.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sched.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "base/OutputFile.h"
+#include "base/PrivateFolder.h"
+#include "cli/ClassReport.h"
+
+namespace pz {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The .txt files of a folder (not hidden ones), in natural order; nothing
+// when it cannot be read.
+std::optional<std::vector<std::string>> folderPrograms(const std::string& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::vector<std::string> names;
+  while (dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name.empty() || name[0] == '.' || name.size() < 5) continue;
+    std::string end = name.substr(name.size() - 4);
+    std::transform(end.begin(), end.end(), end.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    if (end != ".txt") continue;
+    std::string path = folder + (folder.back() == '/' ? "" : "/") + name;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+    names.push_back(name);
+  }
+  ::closedir(dir);
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return NaturalLess(a, b) || (!NaturalLess(b, a) && a < b);
+  });
+  for (std::string& name : names) name = folder + (folder.back() == '/' ? "" : "/") + name;
+  return names;
+}
+
+// The number of cores this process may use.
+unsigned coreCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return unsigned(CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+std::string numbered(std::size_t number, const char* extension) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%03zu%s", number, extension);
+  return name;
+}
+
+bool interrupted(const RunnerOptions& limits) { return limits.interrupt != nullptr && *limits.interrupt != 0; }
+
+// What the runs share while they go on.
+struct Shared {
+  Shared(const ClassRequest& r, const std::string& w, std::vector<ClassRow>& rs) : request(r), work(w), rows(rs) {}
+  const ClassRequest& request;
+  const std::string& work;  // the folder of the JSON files
+  std::vector<ClassRow>& rows;
+  std::atomic<std::size_t> next{0};
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::size_t done = 0;     // rows whose runs have ended
+  unsigned exited = 0;      // workers that have stopped taking rows
+  std::vector<std::size_t> order;  // the rows in the order their runs ended
+  std::string errors;              // the outputs that could not be written, a line each
+};
+
+// Runs the program of one row and writes its picture and JSON.
+void runRow(Shared& shared, ClassRow& row) {
+  const ClassRequest& request = shared.request;
+  RunnerOptions options = request.limits;
+  options.program = row.file;
+  options.json = true;
+  options.png = request.folder + "/" + numbered(row.number, ".png");
+  if (request.svg) options.svg = request.folder + "/" + numbered(row.number, ".svg");
+  options.file = ShownName(row.file);
+  options.summary = &row.summary;
+  options.keepPicture = options.scale != 1;
+  std::ofstream json(shared.work + "/" + numbered(row.number, ".json"), std::ios::binary);
+  std::ostringstream messages;
+  RunProgram(options, json, messages);
+  row.ran = !row.summary.interrupted;
+  std::string errors;
+  if (row.ran) {
+    // Only the outputs' own failures are told: the run's message is in the results.
+    std::istringstream lines(messages.str());
+    for (std::string line; std::getline(lines, line);)
+      if (line.rfind("pz-run: ", 0) == 0) errors += line + "\n";
+    row.picture = row.summary.status == RunnerStatus::outputFailed ? "" : numbered(row.number, ".png");
+    row.shown = row.picture;
+    if (options.keepPicture && !row.summary.picture.empty()) {
+      std::string shown = "1x/" + numbered(row.number, ".png");
+      int error = WriteOutputFile(request.folder + "/" + shown, row.summary.picture);
+      if (error == 0) row.shown = shown;
+      else errors += "pz-run: cannot write " + request.folder + "/" + shown + ": " + std::strerror(error) + "\n";
+      row.summary.picture.clear();
+    }
+  }
+  std::lock_guard lock(shared.mutex);
+  shared.errors += errors;
+  shared.order.push_back(row.number - 1);
+  ++shared.done;
+  shared.changed.notify_all();
+}
+
+// A worker takes no signal: they go to the main thread, which waits, so no
+// write of a run is cut short by one (the flag stops the runs all the same).
+void work(Shared& shared) {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  for (;;) {
+    std::size_t i = interrupted(shared.request.limits) ? shared.rows.size() : shared.next.fetch_add(1);
+    if (i >= shared.rows.size()) break;
+    runRow(shared, shared.rows[i]);
+  }
+  std::lock_guard lock(shared.mutex);
+  ++shared.exited;
+  shared.changed.notify_all();
+}
+
+// Progress on a terminal: one line of a bar, redrawn.
+void drawBar(std::ostream& err, std::size_t done, std::size_t count) {
+  constexpr std::size_t kWidth = 30;
+  std::size_t filled = count == 0 ? kWidth : done * kWidth / count;
+  err << "\r[" << std::string(filled, '#') << std::string(kWidth - filled, '.') << "] " << done << "/" << count
+      << std::flush;
+}
+
+// Runs every row on the cores, telling the progress as runs end, until every
+// worker has stopped: at the last row, or at a signal, which leaves the rows
+// not taken as not run.
+void runAll(Shared& shared, std::ostream& err) {
+  std::size_t count = shared.rows.size();
+  unsigned workers = unsigned(std::min<std::size_t>(coreCount(), count));
+  std::vector<std::thread> threads;
+  for (unsigned i = 0; i < workers; ++i) threads.emplace_back(work, std::ref(shared));
+  bool bar = shared.request.terminal;
+  if (bar) drawBar(err, 0, count);
+  std::size_t told = 0;
+  std::unique_lock lock(shared.mutex);
+  for (;;) {
+    shared.changed.wait(lock, [&] { return shared.done > told || shared.exited == workers; });
+    for (; told < shared.done; ++told) {
+      const ClassRow& row = shared.rows[shared.order[told]];
+      if (!bar && row.ran) err << "[" << told + 1 << "/" << count << "] " << row.file << ": " << RowMark(row) << "\n";
+    }
+    if (bar) drawBar(err, told, count);
+    err.flush();
+    if (shared.exited == workers) break;
+  }
+  lock.unlock();
+  for (std::thread& t : threads) t.join();
+  if (bar) err << "\n" << std::flush;
+}
+
+// Joins the JSON of every row into one file, a line each; a row not run is
+// a line of its file and a status of null.
+int writeJsonLines(const std::string& path, const std::vector<ClassRow>& rows, const std::string& work) {
+  return WriteOutputFile(path, [&](const ByteSink& sink) {
+    for (const ClassRow& row : rows) {
+      if (!row.ran) {
+        nlohmann::json line{{"file", ShownName(row.file)}, {"status", nullptr}};
+        if (!sink(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n")) return EIO;
+        continue;
+      }
+      std::ifstream in(work + "/" + numbered(row.number, ".json"), std::ios::binary);
+      char buffer[64 * 1024];
+      bool any = false;
+      while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        any = true;
+        if (!sink(std::string_view(buffer, std::size_t(in.gcount())))) return EIO;
+      }
+      if (!any) return EIO;  // the run's JSON was not written
+    }
+    return 0;
+  });
+}
+
+}  // namespace
+
+bool NaturalLess(std::string_view a, std::string_view b) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (isDigit(a[i]) && isDigit(b[j])) {
+      std::size_t si = i, sj = j;
+      while (si < a.size() && a[si] == '0') ++si;
+      while (sj < b.size() && b[sj] == '0') ++sj;
+      std::size_t ei = si, ej = sj;
+      while (ei < a.size() && isDigit(a[ei])) ++ei;
+      while (ej < b.size() && isDigit(b[ej])) ++ej;
+      std::string_view na = a.substr(si, ei - si), nb = b.substr(sj, ej - sj);
+      if (na.size() != nb.size()) return na.size() < nb.size();
+      if (na != nb) return na < nb;
+      i = ei;
+      j = ej;
+      continue;
+    }
+    if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+    ++i;
+    ++j;
+  }
+  return a.size() - i < b.size() - j;
+}
+
+std::vector<std::string> ClassPrograms(const std::vector<std::string>& given) {
+  std::vector<std::string> programs;
+  for (const std::string& name : given) {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      if (std::optional<std::vector<std::string>> files = folderPrograms(name)) {
+        programs.insert(programs.end(), files->begin(), files->end());
+        continue;
+      }
+    }
+    programs.push_back(name);
+  }
+  return programs;
+}
+
+RunnerStatus RunClass(const ClassRequest& request, std::ostream& err) {
+  if (::mkdir(request.folder.c_str(), 0777) != 0 && errno != EEXIST) {
+    err << "pz-run: cannot make the folder " << request.folder << ": " << std::strerror(errno) << "\n";
+    return RunnerStatus::outputFailed;
+  }
+  if (request.limits.scale != 1 && ::mkdir((request.folder + "/1x").c_str(), 0777) != 0 && errno != EEXIST) {
+    err << "pz-run: cannot make the folder " << request.folder << "/1x: " << std::strerror(errno) << "\n";
+    return RunnerStatus::outputFailed;
+  }
+  // The JSON of each run waits in a private folder of the class's own.
+  PrivateFolder work = PrivateFolder::Make(TemporaryBase(), "pz-run");
+  if (work.Path().empty()) {
+    err << "pz-run: cannot make a temporary folder for the results\n";
+    return RunnerStatus::outputFailed;
+  }
+  std::vector<ClassRow> rows;
+  for (const std::string& file : ClassPrograms(request.programs)) {
+    ClassRow row;
+    row.number = rows.size() + 1;
+    row.file = file;
+    rows.push_back(std::move(row));
+  }
+  Shared shared(request, work.Path(), rows);
+  runAll(shared, err);
+
+  bool ok = shared.errors.empty();
+  err << shared.errors;
+  struct Report {
+    const char* name;
+    std::function<int(const std::string&)> write;
+  } reports[] = {
+      {"results.jsonl", [&](const std::string& path) { return writeJsonLines(path, rows, work.Path()); }},
+      {"results.csv", [&](const std::string& path) { return WriteOutputFile(path, ClassCsv(rows)); }},
+      {"index.html", [&](const std::string& path) { return WriteOutputFile(path, ClassGallery(rows)); }},
+  };
+  for (const Report& report : reports) {
+    std::string path = request.folder + "/" + report.name;
+    int error = 0;
+    try {
+      error = report.write(path);
+    } catch (const std::bad_alloc&) {
+      error = ENOMEM;
+    }
+    if (error != 0) {
+      err << "pz-run: cannot write " << path << ": " << std::strerror(error) << "\n";
+      ok = false;
+    }
+  }
+  if (!ok) return RunnerStatus::outputFailed;
+  bool allRan = std::all_of(rows.begin(), rows.end(), [](const ClassRow& r) { return r.ran; });
+  return allRan ? RunnerStatus::finished : RunnerStatus::stopped;
+}
+
+}  // namespace pz
