@@ -187,19 +187,16 @@ constexpr Slip kSlips[] = {
     {fullWidthForms, {Key::nocom, Key::nodim, Key::syntax, Key::nolabel}},
 };
 
-// The names declared in a store's contents, in order.
-std::vector<std::string_view> declaredNames(std::string_view store) {
+// The names of a store's records, in order of declaration.
+std::vector<std::string_view> namesOf(const std::vector<StoreRecord>& records) {
   std::vector<std::string_view> names;
-  StoreRecord record;
-  for (std::size_t pos = 0; pos < store.size() && ParseRecord(store, pos, record);) names.push_back(record.name);
+  names.reserve(records.size());
+  for (const StoreRecord& record : records) names.push_back(record.name);
   return names;
 }
 
-}  // namespace
-
-Hint FindHint(std::string_view statement, Key key, std::string_view store) {
-  if (!IsFailure(key)) return {};
-  Look look{statement, characters(statement), declaredNames(store)};
+Hint findHint(std::string_view statement, Key key, std::vector<std::string_view> names) {
+  Look look{statement, characters(statement), std::move(names)};
   for (const Slip& slip : kSlips) {
     if (std::find(slip.keys.begin(), slip.keys.end(), key) == slip.keys.end()) continue;
     if (std::optional<Hint> found = slip.find(look)) return *found;
@@ -207,9 +204,19 @@ Hint FindHint(std::string_view statement, Key key, std::string_view store) {
   return {};
 }
 
-Hint FindHint(std::string_view statement, Key key, VariableStore& store) {
+}  // namespace
+
+Hint FindHint(std::string_view statement, Key key, std::string_view store) {
   if (!IsFailure(key)) return {};
-  return FindHint(statement, key, store.Contents());
+  std::vector<StoreRecord> records;
+  ParseRecords(store, VariableStore::kAllRecords, records);
+  return findHint(statement, key, namesOf(records));
+}
+
+Hint FindHint(std::string_view statement, Key key, const VariableStore& store) {
+  if (!IsFailure(key)) return {};
+  StoreHead head = store.ReadHead(VariableStore::kAllRecords);
+  return findHint(statement, key, namesOf(head.Records()));
 }
 
 }  // namespace pz

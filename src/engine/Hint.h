@@ -32,7 +32,8 @@ struct Hint {
 // the first of the table counts.
 Hint FindHint(std::string_view statement, Key key, std::string_view store);
 
-// The same, reading the declared names from the store file.
-Hint FindHint(std::string_view statement, Key key, VariableStore& store);
+// The same, reading the declared names from the store file as its head
+// (VariableStore::ReadHead).
+Hint FindHint(std::string_view statement, Key key, const VariableStore& store);
 
 }  // namespace pz

@@ -73,6 +73,7 @@ class Session {
   const std::string& AppFolder() const { return appFolder_; }
   const std::string& StoreFolder() const { return place_.Folder(); }
   std::string StorePath() const { return store_.Path(); }
+  const VariableStore& Store() const { return store_; }
   const std::string& ProgramName() const { return interpreter_.ProgramName(); }
 
   State GetState() const { return state_; }

@@ -43,6 +43,14 @@ bool ParseRecord(std::string_view data, std::size_t& pos, StoreRecord& record) {
   return parseFromNameEnd(data, pos, std::size_t(static_cast<const char*>(close) - data.data()), record);
 }
 
+std::size_t ParseRecords(std::string_view data, std::size_t count, std::vector<StoreRecord>& records) {
+  records.clear();
+  std::size_t pos = 0;
+  StoreRecord record;
+  while (records.size() < count && ParseRecord(data, pos, record)) records.push_back(record);
+  return pos;
+}
+
 bool ParseNamedRecord(std::string_view data, std::size_t pos, std::string_view name, StoreRecord& record) {
   bool plain = true;  // a name without quotes closes right after itself
   for (char c : name) plain = plain && c != '"';

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pz {
 
@@ -25,6 +26,11 @@ struct StoreRecord {
 // Reads the record that starts at byte `pos` of `data` and moves `pos` past it.
 // False when the bytes there are not a well-formed record.
 bool ParseRecord(std::string_view data, std::size_t& pos, StoreRecord& record);
+
+// Reads the records at the start of `data` into `records`, at most `count`,
+// ending at the first that is not well formed: the one reading of a store's
+// head that every reader shares. Returns the byte after the last record read.
+std::size_t ParseRecords(std::string_view data, std::size_t count, std::vector<StoreRecord>& records);
 
 // Where the record named `name` starts in `data`, a store of well-formed
 // records, or npos. Records start at the first byte and after each line end;

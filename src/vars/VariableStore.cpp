@@ -293,4 +293,51 @@ std::string VariableStore::Contents() {
   return readAll() ? std::string(data()) : std::string();
 }
 
+namespace {
+
+// Reads `fd` from the end of `bytes` until it holds `want` bytes or the file
+// ends (or cannot be read further).
+void readUpTo(int fd, std::vector<char>& bytes, std::size_t want) {
+  std::size_t got = bytes.size();
+  bytes.resize(want);
+  while (got < want) {
+    ssize_t n = ::pread(fd, bytes.data() + got, want - got, off_t(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += std::size_t(n);
+  }
+  bytes.resize(got);
+}
+
+}  // namespace
+
+// The bytes are read in growing pieces, from a first guess of what the
+// records take: a large store with long names costs only what is asked for.
+// Only a piece that ends inside a record is read on.
+// A store too large for the memory left is one that cannot be read.
+StoreHead VariableStore::ReadHead(std::size_t count) const {
+  return WithinMemory([&] { return readHead(count); }, [] { return StoreHead{}; });
+}
+
+StoreHead VariableStore::readHead(std::size_t count) const {
+  StoreHead head;
+  Fd fd = openStore(folderFd_, fileName_, O_RDONLY);
+  off_t size = 0;
+  if (!fd.ok() || !ownFile(fd.get(), nullptr, size)) return head;
+  std::size_t end = std::min<std::uint64_t>(std::uint64_t(size), kMaxBytes);
+  constexpr std::size_t kGuess = 32;  // bytes a record takes, mostly
+  std::size_t limit = count < kMaxBytes / kGuess ? count * kGuess + 1 : kMaxBytes + 1;
+  for (;;) {
+    readUpTo(fd.get(), head.bytes_, std::min(end, limit));
+    std::string_view bytes(head.bytes_.data(), head.bytes_.size());
+    std::size_t pos = ParseRecords(bytes, count, head.records_);
+    bool cut = bytes.size() == limit && bytes.find("\r\n", pos) == std::string_view::npos;
+    if (head.records_.size() == count || !cut) {
+      head.more_ = head.records_.size() == count && pos < bytes.size();
+      return head;
+    }
+    limit = limit < kMaxBytes / 4 ? limit * 4 : kMaxBytes + 1;
+  }
+}
+
 }  // namespace pz

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -40,6 +41,28 @@ bool IsOwn(const struct stat& info, const FileIdentity& own);
 // `own`; its size in `size`. The store uses it where the system has no statx;
 // elsewhere it is held against statx.
 bool PlainOwnFile(int fd, const FileIdentity* own, off_t& size);
+
+// The first records of a store, as VariableStore::ReadHead read them, and
+// whether more follow. The records' texts point into bytes the head holds,
+// which stay where they are when the head is moved; a head is not copied.
+class StoreHead {
+ public:
+  StoreHead() = default;
+  StoreHead(StoreHead&&) = default;
+  StoreHead& operator=(StoreHead&&) = default;
+  StoreHead(const StoreHead&) = delete;
+  StoreHead& operator=(const StoreHead&) = delete;
+
+  const std::vector<StoreRecord>& Records() const { return records_; }
+  // True when the records asked for were all read and bytes follow them.
+  bool More() const { return more_; }
+
+ private:
+  friend class VariableStore;
+  std::vector<char> bytes_;
+  std::vector<StoreRecord> records_;
+  bool more_ = false;
+};
 
 class VariableStore {
  public:
@@ -90,6 +113,16 @@ class VariableStore {
   // The whole store as it stands, for callers that show it.
   std::string Contents();
 
+  // Every record, for ReadHead.
+  static constexpr std::size_t kAllRecords = std::size_t(-1);
+  // The first `count` records of the store as it stands, for a host that
+  // shows them: opened as every operation opens it (no link followed, never
+  // waiting), read only when it is a regular file with one name, and only as
+  // far as those records reach (never past kMaxBytes). The records end at
+  // the first that is not well formed; none when the store cannot be read.
+  // It leaves the store's own reading as it was: BytesRead() does not grow.
+  StoreHead ReadHead(std::size_t count) const;
+
   // The bytes read from the store so far: what its operations cost, for a
   // host that shares its time with others.
   std::uint64_t BytesRead() const { return bytesRead_; }
@@ -104,6 +137,7 @@ class VariableStore {
   // further: a stat per lookup costs it a fifth to a third of its time, and
   // a read harms no file.
   bool readAll();  // into buffer_; false when the store cannot be read
+  StoreHead readHead(std::size_t count) const;
   bool roomFor(std::uint64_t size);
   std::string_view data() const { return {buffer_.data(), used_}; }
   Key findRecord(std::string_view name, StoreRecord& record);

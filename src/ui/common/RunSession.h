@@ -34,6 +34,7 @@ class RunSession : public QObject {
   LoggedSurface& Drawing() { return session_.Drawing(); }
   const std::string& StoreFolder() const { return session_.StoreFolder(); }
   std::string StorePath() const { return session_.StorePath(); }
+  const VariableStore& Store() const { return session_.Store(); }
   const std::string& ProgramName() const { return session_.ProgramName(); }
   Session::State State() const { return session_.GetState(); }
   // True while a run goes on, held between two statements or not.

@@ -193,7 +193,7 @@ void ProgramWatch::showProgress() {
   if (!window_.isVisible()) return;
   if (session_.Running()) showRunLine();
   showArrow(session_.NextLine());
-  variables_->Refresh(session_.StorePath());
+  variables_->Refresh(session_.Store());
   if (overlay_->isVisible()) PlaceTurtle();
 }
 

@@ -4,14 +4,12 @@
 #include <QFontDatabase>
 #include <QHeaderView>
 #include <QVBoxLayout>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "base/NumberReading.h"
 #include "base/NumberWriting.h"
-#include "vars/StoreFormat.h"
+#include "vars/VariableStore.h"
 
 namespace pz {
 
@@ -89,58 +87,6 @@ QString shownValue(std::string_view slot) {
   return QString::fromStdString(FormatNum(value));
 }
 
-// What a reading of the store gives: its first records, and whether there
-// are more after them.
-struct StoreReading {
-  std::vector<VariableModel::Row> rows;
-  bool more = false;
-};
-
-// The store's bytes from the start, up to what kShownRecords records can
-// take and one byte more; empty when it is no regular file or cannot be
-// read. A link is never followed.
-std::string readHead(const std::string& path, std::size_t limit) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return {};
-  struct stat info {};
-  std::string bytes;
-  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-    bytes.resize(std::min<std::size_t>(std::size_t(info.st_size), limit));
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-      ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-      if (n <= 0) break;
-      got += std::size_t(n);
-    }
-    bytes.resize(got);
-  }
-  ::close(fd);
-  return bytes;
-}
-
-// Reads the first `count` records; the records are read in growing pieces,
-// so a large store with long names costs only what is shown.
-StoreReading readRecords(const std::string& path, int count) {
-  std::size_t limit = std::size_t(count) * 32 + 1;
-  for (;;) {
-    std::string bytes = readHead(path, limit);
-    StoreReading reading;
-    std::size_t pos = 0;
-    StoreRecord record;
-    while (int(reading.rows.size()) < count && ParseRecord(bytes, pos, record))
-      reading.rows.push_back({QString::fromUtf8(record.name), shownValue(record.value),
-                              QString::fromUtf8(record.value)});
-    // Only a piece that ended inside a record is read again, larger; a
-    // record that is no record ends the list where it stands.
-    bool cut = bytes.size() == limit && bytes.find("\r\n", pos) == std::string::npos;
-    if (int(reading.rows.size()) == count || !cut) {
-      reading.more = int(reading.rows.size()) == count && pos < bytes.size();
-      return reading;
-    }
-    limit *= 4;
-  }
-}
-
 long long nanoseconds(const struct timespec& t) { return (long long)t.tv_sec * 1'000'000'000 + t.tv_nsec; }
 
 // A file's change time within this of the reading may still be that of a
@@ -190,9 +136,11 @@ VariableList::Stamp VariableList::stampOf(const std::string& path) {
   return {info.st_size, (long long)info.st_ino, nanoseconds(info.st_mtim), nanoseconds(info.st_ctim)};
 }
 
-void VariableList::Refresh(const std::string& path) {
-  if (path != path_) settled_ = false;
-  path_ = path;
+void VariableList::Refresh(const VariableStore& store) {
+  std::string path = store.Path();
+  if (&store != store_ || path != path_) settled_ = false;
+  store_ = &store;
+  path_ = std::move(path);
   if (later_.isActive()) return;
   if (settled_ && stampOf(path_) == stamp_) return;
   qint64 since = sinceRead_.isValid() ? sinceRead_.elapsed() : kReadingMilliseconds;
@@ -205,12 +153,16 @@ void VariableList::Refresh(const std::string& path) {
 void VariableList::readNow() {
   stamp_ = stampOf(path_);
   settled_ = stamp_.modified >= 0 && wallNow() - stamp_.changed > kTimeGrain;
-  StoreReading reading = readRecords(path_, kShownRecords);
+  StoreHead head = store_->ReadHead(kShownRecords);
+  std::vector<VariableModel::Row> rows;
+  rows.reserve(head.Records().size());
+  for (const StoreRecord& record : head.Records())
+    rows.push_back({QString::fromUtf8(record.name), shownValue(record.value), QString::fromUtf8(record.value)});
   ++readings_;
   sinceRead_.start();
-  model_->Take(std::move(reading.rows));
-  note_->setVisible(reading.more);
-  if (reading.more) note_->setText(QString::fromUtf8("最初の %1 個だけを表示しています。").arg(kShownRecords));
+  model_->Take(std::move(rows));
+  note_->setVisible(head.More());
+  if (head.More()) note_->setText(QString::fromUtf8("最初の %1 個だけを表示しています。").arg(kShownRecords));
 }
 
 }  // namespace pz

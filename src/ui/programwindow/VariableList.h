@@ -1,7 +1,8 @@
 // The variables of a run as the store file holds them: each name, and its
 // value as the fields write a number ("#0.00") with the slot as stored in
-// the row's tooltip; read from the file itself whenever it has changed and
-// the list is refreshed. The list keeps only what it shows.
+// the row's tooltip; read through the store itself (its head) whenever the
+// file has changed and the list is refreshed. The list keeps only what it
+// shows.
 #pragma once
 
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 namespace pz {
 
 class VariableModel;
+class VariableStore;
 
 class VariableList : public QWidget {
   Q_OBJECT
@@ -26,10 +28,11 @@ class VariableList : public QWidget {
 
   explicit VariableList(QWidget* parent = nullptr);
 
-  // Reads the store at `path` when it has changed since the last reading.
-  // A refresh that comes sooner than kReadingMilliseconds after the last
-  // reading is made when that time is up, so the last state is always shown.
-  void Refresh(const std::string& path);
+  // Reads the head of `store` (VariableStore::ReadHead) when its file has
+  // changed since the last reading. A refresh that comes sooner than
+  // kReadingMilliseconds after the last reading is made when that time is
+  // up, so the last state is always shown; `store` must live until then.
+  void Refresh(const VariableStore& store);
 
   // Readings of the store made so far, for a host that wants to know.
   long Readings() const { return readings_; }
@@ -49,6 +52,7 @@ class VariableList : public QWidget {
   QLabel* note_;
   QTimer later_;          // a refresh that came too soon
   QElapsedTimer sinceRead_;
+  const VariableStore* store_ = nullptr;
   std::string path_;
   Stamp stamp_;
   bool settled_ = false;  // the last reading came well after the file's last change
