@@ -98,7 +98,7 @@ std::string quoted(const std::string& text) {
 // The warnings of a row, one a line.
 std::string warningLines(const ClassRow& row) {
   std::string text;
-  for (const RowWarning& w : row.warnings) {
+  for (const Warning& w : row.summary.warnings) {
     if (!text.empty()) text += '\n';
     text += std::to_string(w.line) + " 行目: " + w.text;
   }
@@ -167,7 +167,7 @@ std::string ClassGallery(const std::vector<ClassRow>& rows) {
     card.set("hasHint", data(row.ran && !s.hint.empty()));
     card.set("hint", s.hint);
     data warnings{data::type::list};
-    for (const RowWarning& w : row.warnings) {
+    for (const Warning& w : row.summary.warnings) {
       data item;
       item.set("line", std::to_string(w.line));
       item.set("text", w.text);

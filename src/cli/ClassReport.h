@@ -13,19 +13,12 @@
 
 namespace pz {
 
-// One warning of a run: its line (from 1) and its text.
-struct RowWarning {
-  std::size_t line = 0;
-  std::string text;
-};
-
 // One row of the reports: a program of the class and how its run went.
 struct ClassRow {
   std::size_t number = 0;  // from 1, in the order of the files
   std::string file;        // the file as named, for reading (UTF-8 or not)
   bool ran = false;        // false: a signal came before the run was done
   RunSummary summary;
-  std::vector<RowWarning> warnings;
   std::string picture;     // the picture's file name in the folder ("001.png"); "" when none
   std::string shown;       // the picture the gallery shows, at scale 1; "" when none
 };

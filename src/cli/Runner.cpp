@@ -33,28 +33,55 @@ namespace {
 // written in the shortest form that reads back as the same value.
 using Json = nlohmann::basic_json<std::map, std::vector, std::string, bool, std::int64_t, std::uint64_t, float>;
 
-std::string lineEnds(std::string message) {
-  for (char& c : message)
-    if (c == '\r') c = '\n';
-  return message;
-}
-
-// The warnings of the program that ran, after its run: each with its line
-// and text. They are advice: when memory runs out finding them, the JSON
-// goes without them rather than not at all.
-Json warningsJson(Key key, const Interpreter& run) {
+// The warnings of the program that ran, after its run. They are advice:
+// when memory runs out finding them, the run is told without them rather
+// than not at all.
+std::vector<Warning> warningsOf(Key key, const Interpreter& run) {
   try {
-    Json list = Json::array();
-    for (const Warning& w : FindWarnings(run.ProgramText(), key, run.Drawing()))
-      list.push_back(Json{{"line", w.line}, {"text", w.text}});
-    return list;
+    return FindWarnings(run.ProgramText(), key, run.Drawing());
   } catch (const std::bad_alloc&) {
-    return Json::array();
+    return {};
   }
 }
 
+Json warningsJson(const std::vector<Warning>& warnings) {
+  Json list = Json::array();
+  for (const Warning& w : warnings) list.push_back(Json{{"line", w.line}, {"text", w.text}});
+  return list;
+}
+
+// A file name in a message: a line end in it is written as \n or \r, so
+// the message stays one line that says where it comes from.
+std::string shownPath(const std::string& path) {
+  std::string shown;
+  for (char c : path) {
+    if (c == '\n') shown += "\\n";
+    else if (c == '\r') shown += "\\r";
+    else shown += c;
+  }
+  return shown;
+}
+
+// What a failed run tells on standard error: "FILE:LINE: " ("FILE: "
+// without a line) and the key's short text, then the statement that failed
+// and the hint when there is one, each on a line of its own; then each
+// warning as "FILE:LINE: 注意: TEXT".
+void tellRun(std::ostream& err, const RunnerOptions& options, Key key, const Interpreter& run,
+             const std::string& statement, const std::string& hint, const std::vector<Warning>& warnings) {
+  std::string file = shownPath(options.program);
+  if (IsFailure(key)) {
+    err << file << ":";
+    if (run.Line() > 0) err << run.Line() << ":";
+    err << " " << KeyShortText(key, options.language) << "\n";
+    if (!statement.empty()) err << "  " << statement << "\n";
+    if (!hint.empty()) err << "  " << hint << "\n";
+  }
+  for (const Warning& w : warnings) err << file << ":" << w.line << ": 注意: " << w.text << "\n";
+}
+
 // Every member of the JSON but "lines", which is streamed from the line file.
-Json resultJson(const TextPanel& panel, Key key, const Interpreter& run, const std::string& store) {
+Json resultJson(const TextPanel& panel, Key key, const Interpreter& run, const std::string& store,
+                const std::vector<Warning>& warnings) {
   return Json{{"display", panel.Text(Field::display)},
               {"x", panel.Text(Field::x)},
               {"y", panel.Text(Field::y)},
@@ -66,7 +93,7 @@ Json resultJson(const TextPanel& panel, Key key, const Interpreter& run, const s
               {"line", run.Line()},
               {"store", store},
               {"hint", FindHint(panel.Text(Field::display), key, store).text},
-              {"warnings", warningsJson(key, run)}};
+              {"warnings", warningsJson(warnings)}};
 }
 
 std::string dumped(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
@@ -223,6 +250,7 @@ struct RunResult {
   VariableStore& store;
   const ImageSurface& image;
   LineFile& lines;
+  const std::vector<Warning>& warnings;
 };
 
 // Writes one output through `write`, reporting a failure on `err` as one
@@ -259,7 +287,7 @@ LineSource abandonable(LineSource lines, const RunnerOptions& options) {
 // Writes the JSON to `out`, checking that the stream took all of it.
 int writeJsonTo(std::ostream& out, const RunResult& result, const RunnerOptions& options, RunnerStatus status) {
   if (options.lines && result.lines.Error() != 0) return result.lines.Error();  // lines were lost: write nothing
-  Json members = resultJson(result.panel, result.key, result.run, result.store.Contents());
+  Json members = resultJson(result.panel, result.key, result.run, result.store.Contents(), result.warnings);
   if (options.file) {
     members["file"] = *options.file;
     members["status"] = int(status);
@@ -309,6 +337,7 @@ void summarize(const RunnerOptions& options, const RunResult& result, RunSummary
   summary.line = result.run.Line();
   summary.statement = result.panel.Text(Field::display);
   summary.hint = FindHint(summary.statement, result.key, result.store.Contents()).text;
+  summary.warnings = result.warnings;
   summary.steps = result.run.Steps();
   summary.drew = drewSomething(result.image.Image());
   summary.interrupted = result.key == Key::stopped && options.interrupt != nullptr && *options.interrupt != 0;
@@ -327,9 +356,11 @@ RunnerStatus runAndWrite(const RunnerOptions& options, const std::string& path, 
   Interpreter run(panel, record ? static_cast<Surface&>(lines) : image, store);
 
   Key key = runWithinMemory(run, path, options);
-  if (IsFailure(key))
-    err << options.program << ":" << run.Line() << ": " << lineEnds(KeyMessage(key, run.ProgramName())) << "\n";
-  RunResult result{key, panel, run, store, image, lines};
+  std::vector<Warning> warnings = warningsOf(key, run);
+  std::string statement = panel.Text(Field::display);
+  tellRun(err, options, key, run, statement, IsFailure(key) ? FindHint(statement, key, store.Contents()).text : "",
+          warnings);
+  RunResult result{key, panel, run, store, image, lines, warnings};
   if (options.summary != nullptr) {
     summarize(options, result, *options.summary);
     if (options.summary->interrupted) {  // a run of a class that a signal cut short writes nothing
@@ -376,7 +407,7 @@ RunnerStatus RunProgram(const RunnerOptions& options, std::ostream& out, std::os
   } catch (const std::bad_alloc&) {
     // Memory ran out outside the run and its outputs (setting them up): the
     // message, no outputs, and the folder still removed.
-    err << options.program << ":0: " << lineEnds(KeyMessage(Key::nomem)) << "\n";
+    err << shownPath(options.program) << ": " << KeyShortText(Key::nomem, options.language) << "\n";
     return notRun(options, Key::nomem);
   }
 }

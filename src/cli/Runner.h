@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "base/Key.h"
+#include "base/Language.h"
+#include "engine/Warnings.h"
 
 namespace pz {
 
@@ -24,6 +26,7 @@ struct RunSummary {
   std::size_t line = 0;   // the line of the last statement dispatched; 0 when none
   std::string statement;  // the command display when the run ended
   std::string hint;       // the hint for the failing statement, or ""
+  std::vector<Warning> warnings;
   long steps = 0;
   bool drew = false;      // at least one pixel of the drawing area is not white
   bool interrupted = false;  // a signal stopped it: the run is not done
@@ -39,6 +42,7 @@ struct RunnerOptions {
   int scale = 1;                  // each pixel of the PNG a scale x scale block
   bool lines = true;              // false: the JSON leaves "lines" out
   bool examples = true;           // a bare name not found is looked up among the example programs
+  Language language = Language::english;  // of the short texts on standard error
   std::string program;  // "-": standard input
   // For one run of a class: the JSON gains "file" (this) and "status", and
   // `summary` receives the outcome, with the picture at scale 1 when

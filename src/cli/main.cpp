@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
       break;
   }
   catchSignals();
+  arguments.options.language = language;
   arguments.options.interrupt = &interrupted;
   arguments.options.stops = &stops;
   pz::RunnerStatus status = pz::RunnerStatus::failed;

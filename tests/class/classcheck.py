@@ -52,8 +52,9 @@ PUPILS = [
     ("19_<b>&\"'.txt".encode(), b"pen 1\nrun 10\nq <script>alert(1)</script>\n", "×"),
     ("20_formula.txt".encode(), b"pen 1\nrun 5\n=1+1\n", "×"),
     ("21_spiral.txt".encode(), b"pen 1\n:a\nrun 1\nrot ++1\ngoto :a\n", "注意"),
+    ("22_warned.txt".encode(), b"dim a\npen 1\nrun 10\nif a < 3 then :x\nlet a = 1\n", "○"),  # warnings keep the mark
 ]
-MISSING = "22_missing.txt"
+MISSING = "23_missing.txt"
 NOT_A_PROGRAM = b"notes.md"  # not a .txt file: not part of the class
 
 
@@ -224,8 +225,10 @@ def check_results(pz_run):
             ended = failed or want["key"] == "stopped"
             def cell(text):  # what no spreadsheet takes for a formula
                 return "'" + text if text[:1] in ("=", "+", "-", "@") else text
+            warned = [f"{w['line']} 行目: {w['text']}" for w in want["warnings"]]
             expected = [str(n), cell(name), mark, None, str(want["line"]) if ended and want["line"] else "",
-                        cell(want["display"]) if ended else "", want["hint"], None, str(want["steps"]), picture]
+                        cell(want["display"]) if ended else "", want["hint"], "\n".join(warned),
+                        str(want["steps"]), picture]
             for column, (have, should) in enumerate(zip(row, expected)):
                 if should is not None and have != should:
                     problems.append(f"{label}: column {header[column]} is {have!r}, not {should!r}")
@@ -241,12 +244,16 @@ def check_results(pz_run):
                                 ("hint", want["hint"])):
                 if card.get(cls, "") != should:
                     problems.append(f"{label}: card {cls} is {card.get(cls)!r}, not {should!r}")
+            if card["warning"] != warned:
+                problems.append(f"{label}: card warnings {card['warning']}, not {warned}")
             imgs = card["img"]
             if len(imgs) != 1 or imgs[0].get("src") != picture or imgs[0].get("width") != "858":
                 problems.append(f"{label}: card picture {imgs}")
         markup = [c for c in page.cards if c.get("file", "").startswith("pupils/19_")]
         if not markup or markup[0].get("file") != "pupils/19_<b>&\"'.txt" or "<script>" not in markup[0].get("statement", ""):
             problems.append("a name or statement with markup does not read back as its text")
+        if not any(row[7] for row in rows):
+            problems.append("no row shows a warning")
         missing = rows[-1] if rows else []
         if missing and "開けません" not in missing[3]:
             problems.append(f"the missing file's row tells no failure: {missing}")

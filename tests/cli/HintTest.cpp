@@ -1,5 +1,5 @@
-// The hint for a learner's slip in pz-run's JSON: each slip of the table
-// through the real executable.
+// The hint for a learner's slip in pz-run's JSON and on its standard error:
+// each slip of the table through the real executable.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -20,7 +20,12 @@ TEST(PzRunHint, EachSlipOfTheTableHasItsHintInTheJson) {
     EXPECT_EQ(j["hint"], c.hint) << c.program;
     bool failed = std::string(c.key) != "" && std::string(c.key) != "end";
     EXPECT_EQ(r.status, failed ? 1 : 0) << c.program;
-    EXPECT_EQ(r.err.find("ヒント"), std::string::npos) << "the message stays as it is: " << r.err;
+    // Standard error tells the hint on a line of its own; the JSON's message stays as it is.
+    if (!std::string(c.hint).empty())
+      EXPECT_NE(r.err.find("\n  " + std::string(c.hint) + "\n"), std::string::npos) << r.err;
+    else
+      EXPECT_EQ(r.err.find("ヒント"), std::string::npos) << r.err;
+    EXPECT_EQ(j["message"].get<std::string>().find("ヒント"), std::string::npos);
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/Key.h"
 #include "support/SmallDisk.h"
 #include "support/TestSupport.h"
 
@@ -258,7 +259,8 @@ TEST_F(OutputFaults, MemoryThatRunsOutIsNomem) {
   work.Write("huge.txt", "run " + std::string(150'000'000, '9') + "\n");
   Outcome o = Shell("ulimit -v 262144; \"$PZ\" --json --svg huge.svg huge.txt >out.txt");
   EXPECT_EQ(o.status, 1) << o.err;
-  EXPECT_EQ(o.err, "huge.txt:1: メモリが足りません。\nエラーが発生した命令は、命令表示部に表示されています。\n");
+  EXPECT_EQ(o.err.rfind("huge.txt:1: " + std::string(KeyShortText(Key::nomem, Language::english)) + "\n", 0), 0u)
+      << o.err;
   nlohmann::json j = nlohmann::json::parse(work.Read("out.txt"));
   EXPECT_EQ(j["key"], "nomem");
   EXPECT_EQ(j["message"], "メモリが足りません。\rエラーが発生した命令は、命令表示部に表示されています。");

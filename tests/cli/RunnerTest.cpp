@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/Key.h"
 #include "support/TestSupport.h"
 
 namespace pz {
@@ -26,8 +27,8 @@ class PzRun : public testing::Test {
  protected:
   test::TempFolder work, tmp;
 
-  Result Run(const std::string& args) {
-    std::string command = "cd '" + work.Path() + "' && TMPDIR='" + tmp.Path() + "' '" PZ_RUN "' " + args +
+  Result Run(const std::string& args, const std::string& env = "LC_ALL=C") {
+    std::string command = "cd '" + work.Path() + "' && env " + env + " TMPDIR='" + tmp.Path() + "' '" PZ_RUN "' " + args +
                           " >out.txt 2>err.txt";
     int raw = std::system(command.c_str());
     Result r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, work.Read("out.txt"), work.Read("err.txt")};
@@ -43,19 +44,58 @@ TEST_F(PzRun, ExitStatusTellsHowTheRunEnded) {
   work.Write("loop.txt", ":a\ngoto :a\n");
   EXPECT_EQ(Run("ok.txt").status, 0);
   EXPECT_EQ(Run("end.txt").status, 0);
-  Result bad = Run("bad.txt");
+  Result bad = Run("bad.txt", "LC_ALL=ja_JP.UTF-8");
   EXPECT_EQ(bad.status, 1);
-  EXPECT_EQ(bad.err,
-            "bad.txt:3: 変数の使用時にでエラーが発生しました。次の原因が考えられます。\n"
-            "  使用している変数が dim命令で定義されていない\n"
-            "  コンマ（命令を区切るために必要）がないため、新たな変数と認識した\n"
-            "      （コンマは注釈文を表す 'にも必要です）\n"
-            "エラーが発生した命令は、命令表示部に表示されています。\n");
+  EXPECT_EQ(bad.err, "bad.txt:3: 変数が定義されていません\n  let q = 1\n");
   EXPECT_EQ(bad.out, "");
   EXPECT_EQ(Run("--max-steps 1000 loop.txt").status, 3);
-  Result missing = Run("none.txt");
+  Result missing = Run("none.txt", "LC_ALL=ja_JP.UTF-8");
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.err, "none.txt:0: プログラムファイルを開けませんでした。\nnone.txt\n");
+  EXPECT_EQ(missing.err, "none.txt: プログラムファイルを開けませんでした\n");
+}
+
+// Standard error teaches: for each key of failure "FILE:LINE: " and the key's
+// short text in the user's language, the statement, the hint; every warning
+// as "FILE:LINE: 注意: TEXT", for a run that failed or not. The window's long
+// message, which points at its command display, stays in the JSON.
+TEST_F(PzRun, StandardErrorTellsTheShortTextStatementHintAndWarnings) {
+  struct Case { Key key; const char* program; const char* where; const char* rest; } cases[] = {
+      {Key::nocom, "Run 10\n", "p.txt:1: ", "  Run 10\n  ヒント: "},
+      {Key::nodim, "run q\n", "p.txt:1: ", "  run q\n"},
+      {Key::syntax, "dim a\nlet a = \n", "p.txt:2: ", "  let a =\n"},
+      {Key::dimsamename, "dim x\ndim x\n", "p.txt:2: ", "  dim x\n"},
+      {Key::dimsamemeirei, "dim run\n", "p.txt:1: ", "  dim run\n"},
+      {Key::dimbadname, "dim a\"b\n", "p.txt:1: ", "  dim a\"b\n"},
+      {Key::zerodiv, "dim x\nlet x = 1 / 0\n", "p.txt:2: ", "  let x = 1 / 0\n"},
+      {Key::overflow, "dim b\nlet b = 999999.99\nlet b = ++1\n", "p.txt:3: ", "  let b = ++1\n"},
+      {Key::nolabel, ":top\ngoto :Top\n", "p.txt:2: ", "  goto :Top\n"},
+      {Key::nofile, nullptr, "p.txt: ", ""},
+  };
+  for (const Case& c : cases) {
+    fs::remove(work.Path() + "/p.txt");
+    if (c.program != nullptr) work.Write("p.txt", c.program);
+    for (auto [env, language] : {std::pair{"LC_ALL=C", Language::english}, std::pair{"LC_ALL=ja_JP.UTF-8", Language::japanese}}) {
+      Result r = Run("--json p.txt", env);
+      EXPECT_EQ(r.status, 1) << c.where;
+      std::string first = c.where + std::string(KeyShortText(c.key, language)) + "\n";
+      EXPECT_EQ(r.err.substr(0, first.size()), first) << r.err;
+      EXPECT_EQ(r.err.substr(first.size(), std::string(c.rest).size()), c.rest) << r.err;
+      EXPECT_EQ(r.err.find("命令表示部"), std::string::npos) << r.err;
+      EXPECT_EQ(nlohmann::json::parse(r.out)["message"], KeyMessage(c.key, "p.txt"));
+    }
+  }
+  // Warnings of a run that ended well and of one that failed, after its message.
+  work.Write("w.txt", "dim a\nif a < 3 then :x\n");
+  Result quiet = Run("w.txt");
+  EXPECT_EQ(quiet.status, 0);
+  nlohmann::json warnings = nlohmann::json::parse(Run("--json w.txt").out)["warnings"];
+  std::string told;
+  for (const auto& w : warnings) told += "w.txt:" + std::to_string(w["line"].get<int>()) + ": 注意: " + w["text"].get<std::string>() + "\n";
+  EXPECT_FALSE(warnings.empty());
+  EXPECT_EQ(quiet.err, told);
+  work.Write("w.txt", "dim a\nif a < 3 then :x\nrun q\n");
+  Result failed = Run("w.txt");
+  EXPECT_EQ(failed.err, "w.txt:3: " + std::string(KeyShortText(Key::nodim, Language::english)) + "\n  run q\n" + told);
 }
 
 TEST_F(PzRun, MaxStepsCountsDispatchedStatements) {

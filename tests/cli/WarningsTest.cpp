@@ -1,5 +1,5 @@
-// The warnings of a program in pz-run's JSON: each case of the table through
-// the real executable, with its line and text.
+// The warnings of a program in pz-run's JSON and on its standard error: each
+// case of the table through the real executable, with its line and text.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -17,9 +17,14 @@ TEST(PzRunWarnings, EachCaseOfTheTableHasItsWarningsInTheJson) {
     test::ProcessResult r = test::RunPzRun(work, tmp, "--json case.txt");
     nlohmann::json j = nlohmann::json::parse(r.out);
     nlohmann::json expected = nlohmann::json::array();
-    for (const test::ExpectedWarning& w : c.warnings) expected.push_back({{"line", w.line}, {"text", w.text}});
+    std::string told;  // standard error tells each warning on a line of its own
+    for (const test::ExpectedWarning& w : c.warnings) {
+      expected.push_back({{"line", w.line}, {"text", w.text}});
+      told += "case.txt:" + std::to_string(w.line) + ": 注意: " + std::string(w.text) + "\n";
+    }
     EXPECT_EQ(j["warnings"], expected) << c.program;
-    EXPECT_EQ(r.err.find("線が"), std::string::npos) << "the warnings stay out of the message: " << r.err;
+    EXPECT_TRUE(r.err.ends_with(told)) << c.program << ": " << r.err;
+    EXPECT_EQ(j["message"].get<std::string>().find("注意"), std::string::npos) << "the warnings stay out of the message";
   }
 }
 
