@@ -380,8 +380,9 @@ std::vector<QString> underlinedTexts(const ProgramEditor& editor) {
 }
 
 // A failure whose statement shows a usual slip of a Japanese input method
-// adds the hint that pz-run gives to the status line and underlines the
-// characters in question; the text itself stays as it was.
+// puts the hint that pz-run gives whole into the hint area, below the short
+// text that the status line keeps, and underlines the characters in
+// question; the text itself stays as it was.
 TEST(ProgramRun, SlipsGetAHintAndAnUnderline) {
   const SlipCase cases[] = {
       {"full-width blank", "pen 1\nrun\u3000100\n", 2, {"\u3000"}},
@@ -404,7 +405,9 @@ TEST(ProgramRun, SlipsGetAHintAndAnUnderline) {
     Key key = Key::none;
     for (Key k : {Key::nocom, Key::nodim, Key::syntax})
       if (KeyName(k) == h.json["key"].toString().toStdString()) key = k;
-    EXPECT_EQ(p.window->Status(), QString::fromStdString(FailureStatus(key, std::size_t(c.line))) + QString::fromUtf8("\u3000") + hint);
+    QString status = QString::fromStdString(FailureStatus(key, std::size_t(c.line)));
+    EXPECT_EQ(p.window->Status(), status);
+    EXPECT_EQ(p.window->HintText(), status + "\n" + hint);
     std::vector<QString> expected;
     for (const char* u : c.underlined) expected.push_back(QString::fromUtf8(u));
     EXPECT_EQ(underlinedTexts(p.Editor()), expected);

@@ -80,11 +80,16 @@ ProgramWindowHooks recordingProgramHooks(const std::shared_ptr<Recorder>& r) {
     r->programAsked.push_back("utf8 " + name);
     return r->utf8Answer;
   };
-  hooks.offerRecovery = [r](QWidget*, const QString& name) {
+  hooks.offerRecovery = [r](QWidget* parent, const QString& name) {
     r->programAsked.push_back("recovery " + name);
+    r->recoveryOverShownWindow.push_back(parent && parent->isVisible());
     return r->recoveryAnswer;
   };
   hooks.showMessage = [r](QWidget*, const QString& message) { r->programAsked.push_back("message " + message); };
+  hooks.askLine = [r](QWidget*, int current, int lines) {
+    r->lineAsked.emplace_back(current, lines);
+    return r->lineAnswer;
+  };
   return hooks;
 }
 

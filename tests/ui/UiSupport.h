@@ -115,6 +115,11 @@ struct Recorder {
   bool utf8Answer = false;
   bool recoveryAnswer = false;
   std::optional<QString> saveAsAnswer;
+  // Whether the recovery question's window was on screen when it was asked.
+  std::vector<bool> recoveryOverShownWindow;
+  // Ctrl+G's answer, and the current line and count of lines it was given.
+  std::optional<int> lineAnswer;
+  std::vector<std::pair<int, int>> lineAsked;
 };
 
 class TestWindow {

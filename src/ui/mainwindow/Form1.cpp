@@ -92,9 +92,11 @@ void Form1::command1Click() {
 void Form1::ShowProgramWindow() {
   if (!program_) {
     program_ = std::make_unique<ProgramWindow>(setup_.appFolder, setup_.program, this);
+    program_->KeepInView({controls_.picture1, controls_.text1});
     connect(program_.get(), &ProgramWindow::runRequested, this, &Form1::StartRun);
     connect(program_.get(), &ProgramWindow::stepRequested, this, &Form1::StepRun);
     connect(program_.get(), &ProgramWindow::stopRequested, this, &Form1::StopRun);
+    connect(program_.get(), &ProgramWindow::clearRequested, this, &Form1::command3Click);
     connect(program_.get(), &ProgramWindow::nameChanged, controls_.text5, &QLineEdit::setText);
     auto* watch = new ProgramWatch(*program_, session_, *controls_.picture1);
     for (QLineEdit* field : {controls_.text2, controls_.text3, controls_.text4})

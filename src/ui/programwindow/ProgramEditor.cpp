@@ -39,11 +39,13 @@ ProgramEditor::ProgramEditor(QWidget* parent)
     : QPlainTextEdit(parent), margin_(new Margin(this)), colours_(ColoursFor(palette())) {
   setObjectName("ProgramEditor");
   highlighter_ = new ProgramHighlighter(document(), colours_);
-  setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  defaultFont_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  setFont(defaultFont_);
   setLineWrapMode(QPlainTextEdit::NoWrap);
   setTabChangesFocus(false);
   connect(this, &QPlainTextEdit::blockCountChanged, this, &ProgramEditor::updateMarginWidth);
   connect(this, &QPlainTextEdit::updateRequest, this, &ProgramEditor::updateMarginArea);
+  connect(document(), &QTextDocument::contentsChange, this, &ProgramEditor::dropEditedBand);
   updateMarginWidth();
 }
 
@@ -161,8 +163,39 @@ void ProgramEditor::updateMarginArea(const QRect& rect, int dy) {
 
 void ProgramEditor::resizeEvent(QResizeEvent* event) {
   QPlainTextEdit::resizeEvent(event);
+  placeMargin();
+}
+
+void ProgramEditor::placeMargin() {
   QRect area = contentsRect();
   margin_->setGeometry(area.left(), area.top(), MarginWidth(), area.height());
+}
+
+void ProgramEditor::SetZoom(int steps) {
+  zoom_ = steps;
+  QFont font = defaultFont_;
+  if (font.pointSizeF() > 0) font.setPointSizeF(std::max(4.0, defaultFont_.pointSizeF() + steps));
+  else font.setPixelSize(std::max(5, defaultFont_.pixelSize() + steps));
+  setFont(font);
+  updateMarginWidth();
+  placeMargin();
+  UpdateMargin();
+}
+
+// An edit of a failing line takes its band and the hint's underlines on it
+// away: they were made on the text as it was.
+void ProgramEditor::dropEditedBand(int position, int removed, int added) {
+  auto& failure = marks_[std::size_t(MarkLayer::failure)];
+  if (failure.isEmpty() || (removed == 0 && added == 0)) return;
+  QTextBlock first = document()->findBlock(position), last = document()->findBlock(position + added);
+  bool edited = std::any_of(failure.begin(), failure.end(), [&](const QTextCursor& band) {
+    int line = band.block().blockNumber();
+    return line >= first.blockNumber() && line <= (last.isValid() ? last.blockNumber() : line);
+  });
+  if (!edited) return;
+  failure.clear();
+  marks_[std::size_t(MarkLayer::hint)].clear();
+  applyMarks();
 }
 
 // Numbers right-aligned after the marker column, for the visible lines only.

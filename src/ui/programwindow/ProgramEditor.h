@@ -50,6 +50,10 @@ class ProgramEditor : public QPlainTextEdit {
   // A band on line `line` (from 1) for SetMarks; none beyond the text or
   // for line 0.
   QList<QTextCursor> LineMark(std::size_t line) const;
+  // The text's size in steps from the default one (a point each, never
+  // below 4 points); the margin follows it.
+  void SetZoom(int steps);
+  int Zoom() const { return zoom_; }
   // The colours the editor draws in, from its palette.
   const ProgramColours& Colours() const { return colours_; }
   // Shows line `line` (from 1) in the middle of the view when it is out of
@@ -78,6 +82,8 @@ class ProgramEditor : public QPlainTextEdit {
 
  private:
   void updateMarginWidth();
+  void placeMargin();
+  void dropEditedBand(int position, int removed, int added);
   void updateMarginArea(const QRect& rect, int dy);
   void applyMarks();
   QTextCharFormat markFormat(MarkLayer layer) const;
@@ -85,6 +91,8 @@ class ProgramEditor : public QPlainTextEdit {
   QWidget* margin_ = nullptr;
   MarkerPainter markerPainter_;
   ProgramColours colours_;
+  QFont defaultFont_;
+  int zoom_ = 0;
   ProgramHighlighter* highlighter_ = nullptr;
   std::array<QList<QTextCursor>, kMarkLayerCount> marks_;
 };

@@ -173,17 +173,25 @@ void ProgramWatch::turtleChosen() {
   overlay_->setVisible(shown);
 }
 
+// What each state of the run lets the tool bar do: F5 starts a run or lets
+// a held one go on, F10 steps in every state, Esc stops a run, クリア works
+// between runs as the main window's does.
+namespace {
+RunCommands commandsFor(bool running, bool held) {
+  return {.run = !running || held, .step = true, .stop = running, .clear = !running};
+}
+}  // namespace
+
 // A run that starts clears the last failure's marks; while it goes on, held
 // or not, the text is read-only.
 void ProgramWatch::stateChanged() {
   bool running = session_.Running();
   if (running != window_.Running() && running) {
     sinceScrolled_.start();
-    window_.Editor().SetMarks(MarkLayer::failure, {});
-    window_.Editor().SetMarks(MarkLayer::hint, {});
-    window_.SetStatus({});
+    window_.ClearFailure();
   }
   window_.SetRunning(running);
+  window_.SetRunCommands(commandsFor(running, session_.Paused()));
   if (!running) showArrow(0);
 }
 
@@ -232,16 +240,26 @@ void ProgramWatch::runEnded(Key key) {
   if (IsFailure(key)) markFailure(key);
 }
 
+// The status line keeps the short text; the hint area has it with the
+// whole hint; the cursor goes to the start of the failing statement.
 void ProgramWatch::markFailure(Key key) {
   std::size_t line = key == Key::nofile ? 0 : session_.Line();
   ProgramEditor& editor = window_.Editor();
   editor.SetMarks(MarkLayer::failure, editor.LineMark(line));
   Hint hint = session_.SlipHint(key);
   QString status = QString::fromStdString(FailureStatus(key, line));
-  if (!hint.Empty()) status += utf8("　") + QString::fromStdString(hint.text);
   window_.SetStatus(status);
-  editor.SetMarks(MarkLayer::hint, hintMarks(editor, line, session_.Panel().Text(Field::display), hint));
-  if (line != 0) editor.ShowLine(int(line), true);
+  window_.SetFailureText(hint.Empty() ? status : status + "\n" + QString::fromStdString(hint.text));
+  const std::string& statement = session_.Panel().Text(Field::display);
+  editor.SetMarks(MarkLayer::hint, hintMarks(editor, line, statement, hint));
+  if (line == 0) return;
+  editor.ShowLine(int(line), true);
+  QTextBlock block = editor.Line(int(line));
+  qsizetype at = statement.empty() ? -1 : block.text().indexOf(QString::fromStdString(statement));
+  if (at <= 0) return;
+  QTextCursor cursor(block);
+  cursor.setPosition(block.position() + int(at));
+  editor.setTextCursor(cursor);
 }
 
 }  // namespace pz

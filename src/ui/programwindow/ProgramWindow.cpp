@@ -1,9 +1,13 @@
 #include "ui/programwindow/ProgramWindow.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -11,17 +15,27 @@
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTextBlock>
+#include <QToolBar>
+#include <QToolButton>
 #include <unistd.h>
 
 #include "base/AppFolder.h"
+#include "engine/Warnings.h"
 #include "ui/app/EmergencyExit.h"
 #include "ui/common/WindowHooks.h"
+#include "ui/programwindow/ProgramPlace.h"
 
 namespace pz {
 namespace {
 
 constexpr int kFirstWidth = 560, kFirstHeight = 480;
 const char* const kGeometryKey = "ProgramWindow/geometry";
+const char* const kZoomKey = "ProgramWindow/zoom";
+// The editor's zoom goes this many steps down and up from the default size.
+constexpr int kLeastZoom = -4, kMostZoom = 24;
+// Warnings are found this long after the last change of the text.
+constexpr int kWarningMilliseconds = 250;
 
 QString utf8(const char* text) { return QString::fromUtf8(text); }
 
@@ -41,8 +55,8 @@ QAbstractButton* ask(QWidget* parent, const QString& text, const std::vector<QSt
 
 UnsavedAnswer askUnsaved(QWidget* parent, const QString& name) {
   std::vector<QAbstractButton*> b;
-  QAbstractButton* pressed =
-      ask(parent, utf8("「%1」の変更を保存しますか？").arg(name), {utf8("保存"), utf8("破棄"), utf8("キャンセル")}, b);
+  QAbstractButton* pressed = ask(parent, utf8("「%1」の変更を保存しますか？").arg(name),
+                                 {utf8("保存(&S)"), utf8("破棄(&D)"), utf8("キャンセル")}, b);
   return pressed == b[0] ? UnsavedAnswer::save : pressed == b[1] ? UnsavedAnswer::discard : UnsavedAnswer::cancel;
 }
 
@@ -59,6 +73,67 @@ std::optional<QString> chooseSaveName(QWidget* parent, const QString& current) {
   if (!current.isEmpty()) dialog.selectFile(current);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
   return dialog.selectedFiles().first();
+}
+
+std::optional<int> askLine(QWidget* parent, int current, int lines) {
+  bool ok = false;
+  int line = QInputDialog::getInt(parent, "PZ", utf8("行番号（1〜%1）:").arg(lines), current, 1, lines, 1, &ok);
+  if (!ok) return std::nullopt;
+  return line;
+}
+
+// The encoding and line ends as the status line names them.
+QString formatName(TextEncoding encoding, LineEnd end) {
+  const char* encodings[] = {"UTF-8", "UTF-8 BOM", "Shift_JIS"};
+  const char* ends[] = {"LF", "CRLF", "CR"};
+  return utf8(encodings[int(encoding)]) + utf8("・") + utf8(ends[int(end)]);
+}
+
+// Keys that would change the text if it could be edited.
+bool editsText(const QKeyEvent& key) {
+  if (key.matches(QKeySequence::Paste) || key.matches(QKeySequence::Cut) || key.matches(QKeySequence::Undo) ||
+      key.matches(QKeySequence::Redo))
+    return true;
+  switch (key.key()) {
+    case Qt::Key_Backspace: case Qt::Key_Delete: case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Tab:
+      return true;
+    default: break;
+  }
+  bool command = key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  return !command && !key.text().isEmpty() && key.text().at(0).isPrint();
+}
+
+// The text as a run reads it: its lines joined by "\n", in UTF-8; and the
+// byte at which each line starts.
+struct ProgramBytes {
+  std::string bytes;
+  std::vector<std::size_t> lineStarts;
+};
+
+ProgramBytes programBytes(const QTextDocument& document) {
+  ProgramBytes program;
+  for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next()) {
+    program.lineStarts.push_back(program.bytes.size());
+    program.bytes += block.text().toStdString();
+    if (block.next().isValid()) program.bytes += '\n';
+  }
+  return program;
+}
+
+// The warnings of the text as the window shows them: each range of bytes
+// becomes the characters of its line.
+std::vector<ShownWarning> shownWarnings(const QTextDocument& document) {
+  ProgramBytes program = programBytes(document);
+  std::vector<ShownWarning> shown;
+  for (const Warning& w : FindWarnings(program.bytes)) {
+    if (w.line == 0 || w.line > program.lineStarts.size()) continue;
+    std::size_t start = program.lineStarts[w.line - 1];
+    std::size_t lineEnd = w.line < program.lineStarts.size() ? program.lineStarts[w.line] - 1 : program.bytes.size();
+    std::size_t begin = std::clamp(w.range.begin, start, lineEnd), end = std::clamp(w.range.end, begin, lineEnd);
+    auto characters = [&](std::size_t to) { return QString::fromUtf8(program.bytes.data() + start, qsizetype(to - start)).size(); };
+    shown.push_back({int(w.line), characters(begin), characters(end), QString::fromStdString(w.text)});
+  }
+  return shown;
 }
 
 }  // namespace
@@ -78,6 +153,7 @@ ProgramWindowSetup StandardProgramWindowSetup() {
   setup.hooks.showMessage = [](QWidget* parent, const QString& message) {
     MakeMessageBox(message, parent)->exec();
   };
+  setup.hooks.askLine = askLine;
   setup.recoveryFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath("recovery");
   return setup;
 }
@@ -88,9 +164,19 @@ ProgramWindow::ProgramWindow(std::string appFolder, ProgramWindowSetup setup, QW
   setAttribute(Qt::WA_QuitOnClose, false);
   if (mainWindow_) setWindowIcon(mainWindow_->windowIcon());
   buildParts();
+  buildTools();
   buildKeys();
   connect(editor_->document(), &QTextDocument::modificationChanged, this, &ProgramWindow::noteModified);
+  warningTimer_ = new QTimer(this);
+  warningTimer_->setSingleShot(true);
+  warningTimer_->setInterval(kWarningMilliseconds);
+  connect(warningTimer_, &QTimer::timeout, this, &ProgramWindow::findWarnings);
+  connect(editor_->document(), &QTextDocument::contentsChanged, warningTimer_, qOverload<>(&QTimer::start));
+  connect(editor_, &QPlainTextEdit::cursorPositionChanged, this, &ProgramWindow::showHintText);
+  editor_->installEventFilter(this);
+  setZoom(Settings()->value(kZoomKey, 0).toInt());
   updateTitle();
+  updateSaveAction();
 }
 
 ProgramWindow::~ProgramWindow() { RemoveEmergencyTask(emergencyTask_); }
@@ -112,6 +198,19 @@ void ProgramWindow::buildParts() {
   splitter_->setStretchFactor(0, 1);  // the side area keeps the width it asks for
   splitter_->setStretchFactor(1, 0);
   column->addWidget(splitter_, 1);
+  buildFindRow(*column);
+  // The hint area takes as many lines as its text needs at the window's
+  // width, and is hidden while it has nothing to say.
+  hintArea_ = new QLabel(central);
+  hintArea_->setObjectName("ProgramHint");
+  hintArea_->setTextFormat(Qt::PlainText);
+  hintArea_->setWordWrap(true);
+  hintArea_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  hintArea_->setFrameShape(QFrame::StyledPanel);
+  hintArea_->setMargin(4);
+  hintArea_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+  hintArea_->hide();
+  column->addWidget(hintArea_);
   setCentralWidget(central);
   status_ = new QLabel(this);
   status_->setObjectName("ProgramStatus");
@@ -119,23 +218,145 @@ void ProgramWindow::buildParts() {
   note_ = new QLabel(this);
   note_->setObjectName("ProgramNote");
   note_->setTextFormat(Qt::PlainText);
+  format_ = new QLabel(this);
+  format_->setObjectName("ProgramFormat");
+  format_->setTextFormat(Qt::PlainText);
   statusBar()->addWidget(status_, 1);
   statusBar()->addPermanentWidget(note_);
+  statusBar()->addPermanentWidget(format_);
 }
 
+// The tool bar: each command with its key in its caption, its key working
+// exactly while its button is enabled.
+void ProgramWindow::buildTools() {
+  tools_ = addToolBar(utf8("ツール"));
+  tools_->setObjectName("ProgramTools");
+  tools_->setMovable(false);
+  tools_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  auto action = [this](const char* name, const char* caption, const QKeySequence& key, auto slot) {
+    auto* a = new QAction(utf8(caption), this);
+    a->setObjectName(name);
+    a->setShortcut(key);
+    a->setShortcutContext(Qt::WindowShortcut);
+    QString shown = utf8("%1 (%2)").arg(utf8(caption), key.toString(QKeySequence::NativeText));
+    a->setIconText(shown);
+    a->setToolTip(shown);
+    connect(a, &QAction::triggered, this, slot);
+    tools_->addAction(a);
+    return a;
+  };
+  runAction_ = action("runAction", "実行", QKeySequence(Qt::Key_F5), [this] {
+    if (SaveBeforeRun()) emit runRequested();
+  });
+  stepAction_ = action("stepAction", "次の文", QKeySequence(Qt::Key_F10), [this] {
+    if (SaveBeforeRun()) emit stepRequested();
+  });
+  stopAction_ = action("stopAction", "停止", QKeySequence(Qt::Key_Escape), [this] { emit stopRequested(); });
+  saveAction_ = action("saveAction", "保存", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { Save(); });
+  clearAction_ = action("clearAction", "クリア", QKeySequence(Qt::ALT | Qt::Key_C), [this] { emit clearRequested(); });
+  SetRunCommands(commands_);
+}
+
+// Ctrl+F shows the find row; Enter and F3 find the next place, Shift+Enter
+// and Shift+F3 the one before; Esc in it hides it again.
+void ProgramWindow::buildFindRow(QVBoxLayout& column) {
+  findRow_ = new QWidget(splitter_->parentWidget());
+  findRow_->setObjectName("ProgramFindRow");
+  auto* row = new QHBoxLayout(findRow_);
+  row->setContentsMargins(0, 0, 0, 0);
+  auto* label = new QLabel(utf8("検索:"), findRow_);
+  findField_ = new QLineEdit(findRow_);
+  findField_->setObjectName("findField");
+  findField_->setToolTip(utf8("Enter・F3 で次を、Shift+Enter・Shift+F3 で前を検索します"));
+  label->setBuddy(findField_);
+  row->addWidget(label);
+  row->addWidget(findField_, 1);
+  findField_->installEventFilter(this);
+  findRow_->hide();
+  column.addWidget(findRow_);
+}
+
+void ProgramWindow::find(bool backwards) {
+  QString text = findField_->text();
+  if (text.isEmpty()) {
+    findRow_->show();
+    findField_->setFocus(Qt::ShortcutFocusReason);
+    return;
+  }
+  QTextDocument::FindFlags flags = backwards ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+  if (editor_->find(text, flags)) return;
+  QTextCursor kept = editor_->textCursor();
+  QTextCursor wrapped(editor_->document());
+  wrapped.movePosition(backwards ? QTextCursor::End : QTextCursor::Start);
+  editor_->setTextCursor(wrapped);
+  if (editor_->find(text, flags)) return;
+  editor_->setTextCursor(kept);
+  statusBar()->showMessage(utf8("「%1」は見つかりません").arg(text), 4000);
+}
+
+void ProgramWindow::goToLine() {
+  int lines = editor_->blockCount();
+  std::optional<int> line = setup_.hooks.askLine(this, editor_->textCursor().blockNumber() + 1, lines);
+  if (!line) return;
+  editor_->ShowLine(std::clamp(*line, 1, lines), true);
+  editor_->setFocus();
+}
+
+int ProgramWindow::Zoom() const { return editor_->Zoom(); }
+
+void ProgramWindow::setZoom(int steps) {
+  steps = std::clamp(steps, kLeastZoom, kMostZoom);
+  editor_->SetZoom(steps);
+  Settings()->setValue(kZoomKey, steps);
+}
+
+// The keys without a button: Save As, find, go to line, zoom, close. Zoom
+// in is Ctrl+plus as the desktop names it, and Ctrl+; and Ctrl+= besides,
+// where "+" is a shifted key (a JIS keyboard's ";", a US keyboard's "=").
 void ProgramWindow::buildKeys() {
   auto key = [this](const QKeySequence& sequence, auto slot) {
     connect(new QShortcut(sequence, this), &QShortcut::activated, this, slot);
   };
-  key(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { Save(); });
   key(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), [this] { SaveAs(); });
-  key(QKeySequence(Qt::Key_F5), [this] {
-    if (SaveBeforeRun()) emit runRequested();
+  key(QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
+    findRow_->show();
+    findField_->setFocus(Qt::ShortcutFocusReason);
+    findField_->selectAll();
   });
-  key(QKeySequence(Qt::Key_F10), [this] {
-    if (SaveBeforeRun()) emit stepRequested();
-  });
-  key(QKeySequence(Qt::Key_Escape), [this] { emit stopRequested(); });
+  key(QKeySequence(Qt::Key_F3), [this] { find(false); });
+  key(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { find(true); });
+  key(QKeySequence(Qt::CTRL | Qt::Key_G), [this] { goToLine(); });
+  for (const QKeySequence& in : QKeySequence::keyBindings(QKeySequence::ZoomIn))
+    key(in, [this] { setZoom(Zoom() + 1); });
+  key(QKeySequence(Qt::CTRL | Qt::Key_Semicolon), [this] { setZoom(Zoom() + 1); });
+  key(QKeySequence(Qt::CTRL | Qt::Key_Equal), [this] { setZoom(Zoom() + 1); });
+  for (const QKeySequence& out : QKeySequence::keyBindings(QKeySequence::ZoomOut))
+    key(out, [this] { setZoom(Zoom() - 1); });
+  key(QKeySequence(Qt::CTRL | Qt::Key_0), [this] { setZoom(0); });
+  key(QKeySequence(Qt::CTRL | Qt::Key_W), [this] { close(); });
+}
+
+// Typing into the text while a run goes on says why nothing happens; Esc in
+// the find row hides it, Enter there finds.
+bool ProgramWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::KeyPress) return QMainWindow::eventFilter(watched, event);
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (watched == editor_ && running_ && editsText(*key)) {
+    SetStatus(utf8("実行中は編集できません"));
+    return true;
+  }
+  if (watched == findField_) {
+    if (key->key() == Qt::Key_Escape && !stopAction_->isEnabled()) {
+      findRow_->hide();
+      editor_->setFocus();
+      return true;
+    }
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+      find(key->modifiers() & Qt::ShiftModifier);
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 bool ProgramWindow::TakeName(const ProgramFileName& name) {
@@ -159,14 +380,21 @@ void ProgramWindow::open(const ProgramFileName& name) {
   if (file_.readOnly)
     note = utf8("大きすぎるため読み取り専用です（2 MB まで、1 行 10,000 文字まで編集できます）");
   note_->setText(note);
+  clearMarks();
   updateReadOnly();
   updateTitle();
-  offerRecoveryCopy();
+  updateFormat();
+  updateSaveAction();
+  findWarnings();
+  recoveryDue_ = true;
+  if (isVisible()) offerRecoveryCopy();
 }
 
 // A recovery copy that differs from the file is offered once: accepted, its
 // text is edited as unsaved changes; either way the copy is then removed.
 void ProgramWindow::offerRecoveryCopy() {
+  if (!recoveryDue_) return;
+  recoveryDue_ = false;
   if (setup_.recoveryFolder.isEmpty() || editor_->isReadOnly()) return;
   std::string copy = RecoveryCopyPath(setup_.recoveryFolder, path_);
   LoadedProgram recovered = LoadProgramFile(copy);
@@ -179,12 +407,22 @@ void ProgramWindow::offerRecoveryCopy() {
   ::unlink(copy.c_str());
 }
 
+// The recovery question comes once the window is on screen, so that it
+// stands over the window it is about.
 void ProgramWindow::ShowRaised() {
   if (!placed_) placeFirstTime();
   show();
   raise();
   activateWindow();
   editor_->setFocus();
+  offerRecoveryCopy();
+}
+
+void ProgramWindow::TakeFocusBack() {
+  if (!isVisible()) return;
+  raise();
+  activateWindow();
+  editor_->setFocus(Qt::OtherFocusReason);
 }
 
 bool ProgramWindow::HasUnsavedChanges() const { return hasFile_ && editor_->document()->isModified(); }
@@ -201,6 +439,7 @@ bool ProgramWindow::SaveAs() {
   if (!chosen) return false;
   std::string path = QFile::encodeName(*chosen).toStdString();
   if (!saveTo(path, file_.encoding)) return false;
+  if (path != path_) clearMarks();
   path_ = path;
   name_ = *chosen;
   bytes_ = QByteArray::fromStdString(path);
@@ -266,18 +505,98 @@ bool ProgramWindow::saveTo(const std::string& path, TextEncoding encoding) {
   file_.state = LoadedProgram::State::file;
   note_->clear();
   editor_->document()->setModified(false);
+  updateFormat();
+  updateSaveAction();
+  statusBar()->showMessage(utf8("保存しました"), 4000);
   return true;
 }
 
 void ProgramWindow::ShowSideArea(bool shown) { side_->setVisible(shown); }
 
-void ProgramWindow::SetStatus(const QString& message) { status_->setText(message); }
+void ProgramWindow::SetStatus(const QString& message) {
+  statusBar()->clearMessage();
+  status_->setText(message);
+}
 
 QString ProgramWindow::Status() const { return status_->text(); }
+
+void ProgramWindow::SetFailureText(const QString& text) {
+  failureText_ = text;
+  showHintText();
+}
+
+QString ProgramWindow::HintText() const { return hintArea_->isHidden() ? QString() : hintArea_->text(); }
+
+void ProgramWindow::SetWarnings(std::vector<ShownWarning> warnings) {
+  warnings_ = std::move(warnings);
+  QList<QTextCursor> marks;
+  for (const ShownWarning& w : warnings_) {
+    QTextBlock block = editor_->Line(w.line);
+    if (!block.isValid()) continue;
+    QTextCursor mark(block);
+    mark.setPosition(block.position() + int(std::min<qsizetype>(w.begin, block.length() - 1)));
+    mark.setPosition(block.position() + int(std::min<qsizetype>(w.end, block.length() - 1)), QTextCursor::KeepAnchor);
+    marks.push_back(mark);
+  }
+  editor_->SetMarks(MarkLayer::warning, marks);
+  showHintText();
+}
+
+// The failure's text, then the warnings of the cursor's line.
+void ProgramWindow::showHintText() {
+  QStringList parts;
+  if (!failureText_.isEmpty()) parts << failureText_;
+  int line = editor_->textCursor().blockNumber() + 1;
+  for (const ShownWarning& w : warnings_)
+    if (w.line == line) parts << utf8("%1 行目: %2").arg(w.line).arg(w.text);
+  QString text = parts.join('\n');
+  if (text != hintArea_->text()) hintArea_->setText(text);
+  hintArea_->setVisible(!text.isEmpty());
+}
+
+void ProgramWindow::findWarnings() {
+  warningTimer_->stop();
+  SetWarnings(hasFile_ ? shownWarnings(*editor_->document()) : std::vector<ShownWarning>{});
+}
+
+void ProgramWindow::ClearFailure() {
+  editor_->SetMarks(MarkLayer::failure, {});
+  editor_->SetMarks(MarkLayer::hint, {});
+  SetStatus({});
+  SetFailureText({});
+}
+
+// Another text is shown: nothing of the last one's run stays.
+void ProgramWindow::clearMarks() {
+  ClearFailure();
+  editor_->SetMarks(MarkLayer::run, {});
+  SetWarnings({});
+}
 
 void ProgramWindow::SetRunning(bool running) {
   running_ = running;
   updateReadOnly();
+  updateSaveAction();
+}
+
+void ProgramWindow::SetRunCommands(const RunCommands& commands) {
+  commands_ = commands;
+  runAction_->setEnabled(commands.run);
+  stepAction_->setEnabled(commands.step);
+  stopAction_->setEnabled(commands.stop);
+  clearAction_->setEnabled(commands.clear);
+}
+
+// Ctrl+S does something when there is something to write: changes, or a
+// new file; never while a run reads the file, nor for a file not read whole.
+void ProgramWindow::updateSaveAction() {
+  bool something = HasUnsavedChanges() || (hasFile_ && file_.state == LoadedProgram::State::missing);
+  saveAction_->setEnabled(something && !running_ && !fileLocked());
+}
+
+void ProgramWindow::updateFormat() {
+  format_->setText(hasFile_ && file_.state != LoadedProgram::State::unreadable
+                       ? formatName(file_.encoding, file_.usualEnd) : QString());
 }
 
 std::unique_ptr<QSettings> ProgramWindow::Settings() const {
@@ -301,6 +620,7 @@ void ProgramWindow::updateReadOnly() { editor_->setReadOnly(running_ || fileLock
 // recovery copy.
 void ProgramWindow::noteModified(bool modified) {
   updateTitle();
+  updateSaveAction();
   if (modified && emergencyTask_ == 0) emergencyTask_ = AddEmergencyTask([this] { WriteRecoveryCopy(); });
   if (!modified && emergencyTask_ != 0) {
     RemoveEmergencyTask(emergencyTask_);
@@ -308,22 +628,37 @@ void ProgramWindow::noteModified(bool modified) {
   }
 }
 
-// Where it was last time; else beside the main window, on the side with
-// more room on the main window's screen, inside that screen.
+// Where it was last time, brought back onto the main window's screen when
+// that place is on no screen now; else beside the main window or below
+// what of it must stay in view (FirstPlace). The frame's margins are taken
+// to be the main window's, which the same window manager draws.
 void ProgramWindow::placeFirstTime() {
   placed_ = true;
-  std::unique_ptr<QSettings> settings = Settings();
-  if (restoreGeometry(settings->value(kGeometryKey).toByteArray())) return;
   QScreen* screen = mainWindow_ ? mainWindow_->screen() : QGuiApplication::primaryScreen();
   QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+  QMargins frame;
+  if (mainWindow_) {
+    QRect outer = mainWindow_->frameGeometry(), inner = mainWindow_->geometry();
+    frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                     outer.bottom() - inner.bottom());
+  }
+  std::unique_ptr<QSettings> settings = Settings();
+  if (restoreGeometry(settings->value(kGeometryKey).toByteArray())) {
+    QList<QRect> screens;
+    for (QScreen* s : QGuiApplication::screens()) screens.push_back(s->availableGeometry());
+    if (std::optional<QRect> back = BroughtBack(geometry() + frame, screens, room)) setGeometry(*back - frame);
+    return;
+  }
   QRect main = mainWindow_ ? mainWindow_->frameGeometry() : QRect(room.topLeft(), QSize(0, 0));
-  int width = std::min(kFirstWidth, room.width()), height = std::min(kFirstHeight, room.height());
-  int right = room.right() - main.right(), left = main.left() - room.left();
-  int x = right >= left ? main.right() + 1 : main.left() - width;
-  x = std::clamp(x, room.left(), room.right() + 1 - width);
-  int y = std::clamp(main.top(), room.top(), room.bottom() + 1 - height);
-  setGeometry(x, y, width, height);
+  QRect keep = main;
+  if (!keptInView_.isEmpty()) {
+    keep = QRect();
+    for (const QWidget* w : keptInView_) keep |= QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+  }
+  setGeometry(FirstPlace(room, main, keep, QSize(kFirstWidth, kFirstHeight) + QSize(frame.left() + frame.right(), frame.top() + frame.bottom())) - frame);
 }
+
+void ProgramWindow::KeepInView(QList<QWidget*> widgets) { keptInView_ = std::move(widgets); }
 
 void ProgramWindow::keepGeometry() const {
   std::unique_ptr<QSettings> settings = Settings();

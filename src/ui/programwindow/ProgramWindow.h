@@ -3,8 +3,14 @@
 // field. The main window creates it on first use (F2, or the drawing area's
 // popup item "プログラムを表示..."); while it is closed it does nothing at all.
 //
-// Its parts, from the top: a row for controls (ControlRow), the editor with
-// a side area beside it (SideArea), and a status line at the bottom.
+// Its parts, from the top: a tool bar (実行, 次の文, 停止, 保存, クリア, each
+// with its key), a row for controls (ControlRow), the editor with a side
+// area beside it (SideArea), a find row shown by Ctrl+F, the hint area
+// (the whole text of a failure and of the warnings of the cursor's line,
+// wrapped and selectable), and a status line with the file's encoding and
+// line ends at the bottom. The failure's marks and texts belong to the
+// text they were made on: another file, another run or an edit of the
+// failing line takes them away.
 #pragma once
 
 #include <QCloseEvent>
@@ -13,18 +19,23 @@
 #include <QMainWindow>
 #include <QSettings>
 #include <QString>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "ui/programwindow/ProgramEditor.h"
 #include "ui/programwindow/ProgramFile.h"
 #include "ui/common/ProgramFileName.h"
 
+class QAction;
+class QLineEdit;
 class QShortcut;
 class QSplitter;
+class QToolBar;
 
 namespace pz {
 
@@ -46,6 +57,25 @@ struct ProgramWindowHooks {
   std::function<bool(QWidget* parent, const QString& name)> offerRecovery;
   // A message box titled "PZ" with an OK button.
   std::function<void(QWidget* parent, const QString& message)> showMessage;
+  // Ctrl+G: the line to go to, from 1 to `lines`, starting at `current`;
+  // nothing when the user cancels.
+  std::function<std::optional<int>(QWidget* parent, int current, int lines)> askLine;
+};
+
+// What the state of the run lets the tool bar's run commands (and their
+// keys) do now.
+struct RunCommands {
+  bool run = true, step = true, stop = false, clear = true;
+  bool operator==(const RunCommands&) const = default;
+};
+
+// A warning as the window shows it: the line (from 1), the characters of
+// that line it is about (UTF-16 positions), and its text.
+struct ShownWarning {
+  int line = 0;
+  qsizetype begin = 0, end = 0;
+  QString text;
+  bool operator==(const ShownWarning&) const = default;
 };
 
 struct ProgramWindowSetup {
@@ -77,8 +107,16 @@ class ProgramWindow : public QMainWindow {
   // caller starts nothing) or a save failed.
   bool TakeName(const ProgramFileName& name);
   // Shows the window (placed beside the main window the first time, else
-  // where it was), raises it and gives it the focus.
+  // where it was, brought back onto a screen when that place is on none),
+  // raises it and gives it the focus.
   void ShowRaised();
+  // Makes the window active again with the keys going to the editor, as
+  // after a box that a run from this window brought up.
+  void TakeFocusBack();
+  // The main window's parts that the window never covers when it is placed
+  // the first time (the drawing area, the command display); the whole main
+  // window when none are given.
+  void KeepInView(QList<QWidget*> widgets);
   // The name as the user wrote it (the title's NAME) and the file it names.
   const QString& Name() const { return name_; }
   const std::string& Path() const { return path_; }
@@ -119,14 +157,36 @@ class ProgramWindow : public QMainWindow {
   // the window's width.
   QVBoxLayout& SideArea() { return *sideLayout_; }
   void ShowSideArea(bool shown);
-  // The status line's message (a failure, a hint); empty clears it. The
-  // window's own notes (read-only, recovery) stand beside it.
+  // The status line's message (a failure's short text); empty clears it.
+  // The window's own notes (read-only, recovery) and the file's encoding
+  // and line ends stand beside it.
   void SetStatus(const QString& message);
   QString Status() const;
-  // While a run goes on the text is read-only; a file too large to edit
-  // stays read-only either way.
+  // The hint area's text for a failure: its short text with its line and
+  // the whole hint; empty when there is none. The warnings of the cursor's
+  // line follow it there.
+  void SetFailureText(const QString& text);
+  QString HintText() const;
+  const QLabel& HintArea() const { return *hintArea_; }
+  // The warnings of the text shown, each underlined (dotted) in the editor.
+  // The window finds those of its text itself whenever it changes; a run's
+  // end may add its own with this.
+  void SetWarnings(std::vector<ShownWarning> warnings);
+  const std::vector<ShownWarning>& Warnings() const { return warnings_; }
+  // Takes away the failure's band, underlines and texts (a new run).
+  void ClearFailure();
+  // While a run goes on the text is read-only (typing says so in the
+  // status line); a file too large to edit stays read-only either way.
   void SetRunning(bool running);
   bool Running() const { return running_; }
+  // The run commands the state of the run allows.
+  void SetRunCommands(const RunCommands& commands);
+  // The tool bar and its actions: "runAction", "stepAction", "stopAction",
+  // "saveAction", "clearAction".
+  QToolBar& Tools() { return *tools_; }
+  // The editor's zoom, in steps from the default size (Ctrl+plus,
+  // Ctrl+minus, Ctrl+0), kept with the window's settings.
+  int Zoom() const;
   // The window's settings (size and place are kept under "ProgramWindow/";
   // other settings of the window go into that group too).
   std::unique_ptr<QSettings> Settings() const;
@@ -138,6 +198,8 @@ class ProgramWindow : public QMainWindow {
   void stepRequested();
   // Esc in this window.
   void stopRequested();
+  // The tool bar's クリア: clear the drawing as the main window's クリア does.
+  void clearRequested();
   // 名前を付けて保存 made `name` the window's file.
   void nameChanged(const QString& name);
   // The window was shown, and was closed (hidden) after MayClose agreed.
@@ -147,10 +209,21 @@ class ProgramWindow : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildParts();
+  void buildTools();
+  void buildFindRow(QVBoxLayout& column);
   void buildKeys();
+  void find(bool backwards);
+  void goToLine();
+  void setZoom(int steps);
+  void clearMarks();
+  void findWarnings();
+  void showHintText();
+  void updateSaveAction();
+  void updateFormat();
   void open(const ProgramFileName& name);
   void offerRecoveryCopy();
   bool saveTo(const std::string& path, TextEncoding encoding);
@@ -172,6 +245,22 @@ class ProgramWindow : public QMainWindow {
   QHBoxLayout* controlRow_ = nullptr;
   QLabel* status_ = nullptr;
   QLabel* note_ = nullptr;
+  QLabel* format_ = nullptr;    // the file's encoding and line ends
+  QLabel* hintArea_ = nullptr;
+  QWidget* findRow_ = nullptr;
+  QLineEdit* findField_ = nullptr;
+  QToolBar* tools_ = nullptr;
+  QAction* runAction_ = nullptr;
+  QAction* stepAction_ = nullptr;
+  QAction* stopAction_ = nullptr;
+  QAction* saveAction_ = nullptr;
+  QAction* clearAction_ = nullptr;
+  QString failureText_;
+  std::vector<ShownWarning> warnings_;
+  QTimer* warningTimer_ = nullptr;  // finds the warnings a moment after the text changed
+  RunCommands commands_;
+  bool recoveryDue_ = false;
+  QList<QWidget*> keptInView_;  // a recovery copy is offered once the window is on screen
   QString name_;
   QByteArray bytes_;  // the name as a run opens it: the bytes given, where they were
   std::string path_;
