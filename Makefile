@@ -12,9 +12,9 @@ RUN_PACKAGES  = cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n lib
                 fonts-noto-cjk
 # Testing: GoogleTest, an X server and its tools, Chromium for the help page,
 # clang for the fuzzers, the validators of the desktop files and icons, and
-# groff for the manual pages.
+# groff for the manual pages, the locale sources (a locale that is not UTF-8).
 TEST_PACKAGES = libgtest-dev googletest xvfb xauth xdotool libxcb1-dev chromium python3 \
-                clang libclang-rt-14-dev librsvg2-bin desktop-file-utils appstream groff
+                clang libclang-rt-14-dev librsvg2-bin desktop-file-utils appstream groff locales
 # The browser's version: Debian's clang for wasm32-wasi with its C and C++
 # libraries, node and npm for the page's libraries, its bundle and its tests.
 WEB        ?= build-web

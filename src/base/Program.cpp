@@ -173,7 +173,10 @@ std::optional<Program> Program::Read(int fd, std::size_t expected, const volatil
       if (n == 0) break;
       bytes.append(chunk, std::size_t(n));
     }
-    if (bytes.size() > kMaxProgramBytes) return std::nullopt;
+    if (bytes.size() > kMaxProgramBytes) {
+      errno = EFBIG;  // the caller may name the limit
+      return std::nullopt;
+    }
     return Program(DecodeProgramText(std::move(bytes)));
   }, [] { return std::optional<Program>(); });
 }

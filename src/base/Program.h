@@ -53,8 +53,9 @@ class Program {
 
   // Reads the open descriptor `fd` (a file or a pipe, such as standard input)
   // to its end and decodes it as Load does; `expected` is a size to make room
-  // for. Returns nothing on a read error or past kMaxProgramBytes, and when
-  // `stop` is set (by a signal) while it waits for a pipe that gives nothing.
+  // for. Returns nothing on a read error or past kMaxProgramBytes (errno then
+  // EFBIG), and when `stop` is set (by a signal) while it waits for a pipe
+  // that gives nothing.
   static std::optional<Program> Read(int fd, std::size_t expected = 0,
                                      const volatile std::sig_atomic_t* stop = nullptr);
 

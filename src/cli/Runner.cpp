@@ -170,10 +170,18 @@ RunnerStatus statusOf(Key key) {
 }
 
 // Starts the run of the program named; "-" is standard input, read whole.
-Key startRun(Interpreter& run, const std::string& path, const RunnerOptions& options) {
+// Input past the size a program may have is refused with the limit named.
+Key startRun(Interpreter& run, const std::string& path, const RunnerOptions& options, std::ostream& err) {
   if (options.program == "-") {
+    errno = 0;
     std::optional<Program> program = Program::Read(STDIN_FILENO, 0, options.interrupt);
     if (!program && options.interrupt != nullptr && *options.interrupt) return Key::stopped;
+    if (!program && errno == EFBIG)
+      err << "pz-run: "
+          << (options.language == Language::japanese ? "標準入力のプログラムが、プログラムの大きさの上限（"
+                                                     : "the program on standard input is larger than a program may be (")
+          << (Program::kMaxProgramBytes >> 20) << " MB" << (options.language == Language::japanese ? "）を超えています" : ")")
+          << "\n";
     return run.Start(std::move(program), options.program);
   }
   return run.Start(path, options.program);
@@ -181,9 +189,9 @@ Key startRun(Interpreter& run, const std::string& path, const RunnerOptions& opt
 
 // Starts the program and runs it to its end; a failed allocation anywhere
 // in it ends the run with nomem.
-Key runWithinMemory(Interpreter& run, const std::string& path, const RunnerOptions& options) {
+Key runWithinMemory(Interpreter& run, const std::string& path, const RunnerOptions& options, std::ostream& err) {
   try {
-    Key key = startRun(run, path, options);
+    Key key = startRun(run, path, options, err);
     return key == Key::none ? runToEnd(run, options) : key;
   } catch (const std::bad_alloc&) {
     return run.StopForLackOfMemory();
@@ -355,7 +363,7 @@ RunnerStatus runAndWrite(const RunnerOptions& options, const std::string& path, 
   TextPanel panel;
   Interpreter run(panel, record ? static_cast<Surface&>(lines) : image, store);
 
-  Key key = runWithinMemory(run, path, options);
+  Key key = runWithinMemory(run, path, options, err);
   std::vector<Warning> warnings = warningsOf(key, run);
   std::string statement = panel.Text(Field::display);
   tellRun(err, options, key, run, statement, IsFailure(key) ? FindHint(statement, key, store.Contents()).text : "",

@@ -7,6 +7,7 @@
 #include "cli/Arguments.h"
 #include "cli/ClassRun.h"
 #include "cli/FdStream.h"
+#include "cli/LocaleText.h"
 #include "cli/Runner.h"
 
 namespace {
@@ -43,16 +44,17 @@ int main(int argc, char** argv) {
   // store, and the messages would go into them.
   pz::OpenClosedStandardStreams();
   pz::Language language = pz::MessageLanguage();
+  const std::string charset = pz::LocaleCharset();  // "" when the texts stay UTF-8
   pz::Arguments arguments = pz::ParseArguments(std::vector<std::string>(argv + 1, argv + argc), language);
   switch (arguments.action) {
     case pz::Arguments::Action::help:
-      std::cout << pz::RunnerHelp(language) << std::flush;
+      std::cout << pz::ToCharset(pz::RunnerHelp(language), charset) << std::flush;
       return std::cout ? 0 : 4;
     case pz::Arguments::Action::version:
       std::cout << pz::RunnerVersion() << std::flush;
       return std::cout ? 0 : 4;
     case pz::Arguments::Action::bad:
-      std::cerr << "pz-run: " << arguments.text << "\n" << pz::RunnerTryHelp(language) << "\n";
+      std::cerr << pz::ToCharset("pz-run: " + arguments.text + "\n" + pz::RunnerTryHelp(language) + "\n", charset);
       return int(pz::RunnerStatus::usage);
     case pz::Arguments::Action::run:
     case pz::Arguments::Action::runClass:
@@ -64,7 +66,10 @@ int main(int argc, char** argv) {
   arguments.options.stops = &stops;
   pz::RunnerStatus status = pz::RunnerStatus::failed;
   {
-    pz::FdOstream out(STDOUT_FILENO), err(STDERR_FILENO);
+    pz::FdOstream out(STDOUT_FILENO), plainErr(STDERR_FILENO);
+    // Messages in the locale's encoding; the JSON on standard output stays UTF-8.
+    pz::LocaleTextBuf localeErr(plainErr.rdbuf(), charset);
+    std::ostream err(charset.empty() ? plainErr.rdbuf() : &localeErr);
     err << std::unitbuf;
     if (arguments.action == pz::Arguments::Action::runClass) {
       pz::ClassRequest request{arguments.classFolder, arguments.programs, arguments.classSvg, arguments.options,

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iconv.h>
 #include <sys/wait.h>
 #include <tuple>
 
 #include <nlohmann/json.hpp>
 
+#include "base/Key.h"
 #include "base/Version.h"
 #include "cli/Arguments.h"
 #include "cli/PzRunProcess.h"
@@ -77,6 +79,20 @@ TEST_F(CommandLine, ReadsTheProgramFromStandardInput) {
   Result empty = Run("--json - </dev/null");  // empty input: an empty program
   EXPECT_EQ(empty.status, 0);
   EXPECT_EQ(nlohmann::json::parse(empty.out)["steps"], 0);
+}
+
+// A program on standard input past the size a program may have is refused,
+// the limit named.
+TEST_F(CommandLine, StandardInputPastTheSizeLimitNamesIt) {
+  for (auto [env, text] : {std::pair{"LC_ALL=C", "larger than a program may be (256 MB)"},
+                           std::pair{"LC_ALL=ja_JP.UTF-8", "上限（256 MB）を超えています"}}) {
+    std::string command = "cd '" + work.Path() + "' && head -c 268435457 /dev/zero | env " + env + " TMPDIR='" +
+                          tmp.Path() + "' '" PZ_RUN "' --json - >out.txt 2>err.txt";
+    int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+    EXPECT_NE(work.Read("err.txt").find(text), std::string::npos) << work.Read("err.txt");
+    EXPECT_EQ(nlohmann::json::parse(work.Read("out.txt"))["key"], "nofile");
+  }
 }
 
 // A pipe that stays open and gives nothing: an interrupt still ends the wait
@@ -194,6 +210,35 @@ TEST_F(CommandLine, BadUsageExplainsItselfInTheUsersLanguage) {
   EXPECT_EQ(tooLong.status, 2);
   EXPECT_NE(tooLong.err.find("File name too long"), std::string::npos) << tooLong.err;
   for (const char* name : {"a.png", "b.png", "x.png", "out", "-"}) EXPECT_FALSE(Exists(name)) << name;
+}
+
+// Under a locale whose character set is not UTF-8 (ja_JP.eucJP, made here
+// with localedef), the texts for the user are in that set; the JSON stays UTF-8.
+TEST_F(CommandLine, TextsFollowTheLocalesEncoding) {
+  test::TempFolder locales;
+  ASSERT_EQ(std::system(("localedef -i ja_JP -f EUC-JP '" + locales.Path() + "/ja_JP.eucJP' 2>/dev/null").c_str()), 0)
+      << "localedef cannot make ja_JP.eucJP (Debian package locales)";
+  auto eucJp = [](const std::string& utf8) {
+    iconv_t cd = iconv_open("EUC-JP", "UTF-8");
+    std::string out(utf8.size() * 2, '\0');
+    char* in = const_cast<char*>(utf8.data());
+    char* o = out.data();
+    std::size_t inLeft = utf8.size(), outLeft = out.size();
+    iconv(cd, &in, &inLeft, &o, &outLeft);
+    iconv_close(cd);
+    out.resize(out.size() - outLeft);
+    return out;
+  };
+  const std::string env = "LOCPATH='" + locales.Path() + "' LC_ALL=ja_JP.eucJP";
+  Result bad = Run("--bogus", env);
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err, eucJp("pz-run: '--bogus' というオプションはありません\n詳しくは 'pz-run --help' を見てください。\n"));
+  work.Write("p.txt", "dim 角\nrun 角\nq\n");
+  Result failed = Run("--json p.txt", env);
+  EXPECT_EQ(failed.err, eucJp("p.txt:3: " + std::string(KeyShortText(Key::nocom, Language::japanese)) + "\n  q\n"));
+  EXPECT_EQ(nlohmann::json::parse(failed.out)["display"], "q");
+  Result help = Run("--help", env);
+  EXPECT_EQ(help.out.rfind(eucJp("使い方: pz-run"), 0), 0u);
 }
 
 // "-" as an output is standard output, where the bytes are what a file would get.
