@@ -19,17 +19,10 @@ std::uint32_t pixelOf(Rgb colour) {
 ImageSurface::ImageSurface(int width, int height, Scale scale)
     : image_(width, height, PixelImage::kWhite), scale_(scale) {}
 
-double ImageSurface::toPixelX(float x) const {
-  return (double(x) - scale_.left) * image_.Width() / scale_.width;
-}
-
-double ImageSurface::toPixelY(float y) const {
-  return (double(y) - scale_.top) * image_.Height() / scale_.height;
-}
-
 void ImageSurface::DrawLine(float x1, float y1, float x2, float y2) {
-  double ax = FloorOf(toPixelX(x1)), ay = FloorOf(toPixelY(y1));
-  double bx = FloorOf(toPixelX(x2)), by = FloorOf(toPixelY(y2));
+  const PixelMap map = pixels();
+  double ax = FloorOf(map.X(x1)), ay = FloorOf(map.Y(y1));
+  double bx = FloorOf(map.X(x2)), by = FloorOf(map.Y(y2));
   double dx = bx - ax, dy = by - ay;
   bool steep = std::fabs(dy) > std::fabs(dx);
   // Walk the major axis over the visible range only; the minor coordinate of
@@ -63,8 +56,9 @@ void ImageSurface::DrawLine(float x1, float y1, float x2, float y2) {
 }
 
 PixelRect ImageSurface::PixelsOf(float x1, float y1, float x2, float y2) const {
-  double ax = std::floor(toPixelX(x1)), bx = std::floor(toPixelX(x2));
-  double ay = std::floor(toPixelY(y1)), by = std::floor(toPixelY(y2));
+  const PixelMap map = pixels();
+  double ax = std::floor(map.X(x1)), bx = std::floor(map.X(x2));
+  double ay = std::floor(map.Y(y1)), by = std::floor(map.Y(y2));
   int left = int(std::clamp(std::min(ax, bx), 0.0, double(image_.Width())));
   int right = int(std::clamp(std::max(ax, bx), -1.0, double(image_.Width() - 1)));
   int top = int(std::clamp(std::min(ay, by), 0.0, double(image_.Height())));

@@ -40,8 +40,7 @@ class ImageSurface : public Surface {
   bool TakeRefresh();
 
  private:
-  double toPixelX(float x) const;
-  double toPixelY(float y) const;
+  PixelMap pixels() const { return {scale_, image_.Width(), image_.Height()}; }
 
   PixelImage image_;
   Scale scale_;

@@ -28,6 +28,25 @@ inline constexpr float kRangeRight = 3000.0f, kRangeBottom = -1500.0f;
 inline constexpr int kAreaWidth = 429;
 inline constexpr int kAreaHeight = 197;
 
+// The one mapping from user units to the pixels of an area of `width` x
+// `height` pixels: a user point lies in the pixel that holds (X(x), Y(y)).
+// The image draws with it, the SVG writes it as its transform, and the
+// turtle over the window's drawing area is placed with it.
+struct PixelMap {
+  Scale scale;
+  int width = kAreaWidth;
+  int height = kAreaHeight;
+
+  double X(double x) const { return (x - scale.left) * width / scale.width; }
+  double Y(double y) const { return (y - scale.top) * height / scale.height; }
+  // The same map as pixel = user * Factor + Offset, the form in which an
+  // SVG transform states it.
+  double FactorX() const { return width / double(scale.width); }
+  double FactorY() const { return height / double(scale.height); }
+  double OffsetX() const { return -scale.left * FactorX(); }
+  double OffsetY() const { return -scale.top * FactorY(); }
+};
+
 class Surface {
  public:
   virtual ~Surface() = default;

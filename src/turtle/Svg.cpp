@@ -25,14 +25,15 @@ std::string shortestDouble(double value) {
 // is one pixel in the direction where a user unit is larger (a pixel is
 // about 14 units wide and 15 high), so no line falls between pixel centres.
 std::string svgHead(const Scale& scale, int width, int height) {
-  double sx = width / double(scale.width), sy = height / double(scale.height);
+  const PixelMap map{scale, width, height};
+  double sx = map.FactorX(), sy = map.FactorY();
   double stroke = std::max(std::fabs(1 / sx), std::fabs(1 / sy));
   std::string w = std::to_string(width), h = std::to_string(height);
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "\" height=\"" + h + "\" viewBox=\"0 0 " + w +
          " " + h + "\" preserveAspectRatio=\"none\">\n<rect width=\"" + w + "\" height=\"" + h +
          "\" fill=\"#ffffff\"/>\n<g transform=\"matrix(" + shortestDouble(sx) + " 0 0 " + shortestDouble(sy) + " " +
-         shortestDouble(0.5 - scale.left * sx) + " " + shortestDouble(0.5 - scale.top * sy) +
+         shortestDouble(0.5 + map.OffsetX()) + " " + shortestDouble(0.5 + map.OffsetY()) +
          ")\" stroke=\"#000000\" stroke-width=\"" + shortestDouble(stroke) +
          "\" stroke-linecap=\"square\" shape-rendering=\"crispEdges\" fill=\"none\">\n";
 }

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "ui/programwindow/ProgramWatch.h"
+#include "turtle/Surface.h"
 #include "ui/programwindow/TurtleOverlay.h"
 #include "ui/UiSupport.h"
 #include "ui/programwindow/VariableList.h"
@@ -287,6 +288,40 @@ TEST(ProgramRun, SingleStepShowsInTheProgramWindow) {
   QPointF after = p.watch->Turtle().Shape().boundingRect().center();
   EXPECT_NEAR(after.x() - before.x(), 1500.0 * 429 / 6001, 1.0);
   EXPECT_NEAR(after.y(), before.y(), 0.01);
+}
+
+// A value typed into a field moves the turtle to where the next statement
+// starts: the field read as the dispatcher reads it ("1000abc" is 1000), at
+// the pixel the drawing's own mapping gives. A field beyond its type leaves
+// the turtle where it was.
+TEST(ProgramRun, TypedFieldsPlaceTheTurtleWhereTheNextStatementStarts) {
+  Watched p("pen 1\n");
+  ASSERT_NE(p.watch, nullptr);
+  p.watch->TurtleBox().setChecked(true);
+  p.Press(Qt::Key_F5);
+  ASSERT_TRUE(WaitFor([&] { return !p.Session().Running(); }));
+  const MainControls& c = p.w.Controls();
+  auto type = [&](QLineEdit* field, const char* text) {
+    field->selectAll();
+    QTest::keyClicks(field, text);
+  };
+  const QWidget& area = *c.picture1;
+  const PixelMap map{.scale = {}, .width = area.contentsRect().width(), .height = area.contentsRect().height()};
+  type(c.text2, "1000abc");
+  type(c.text3, "-500");
+  QRectF shape = p.watch->Turtle().Shape().boundingRect();
+  EXPECT_NEAR(shape.center().x(), map.X(1000), 1e-6);  // heading up: the triangle is centred across
+  EXPECT_NEAR(shape.center().y(), map.Y(-500) - 14.0 / 6, 1e-6);
+  type(c.text4, "90");
+  shape = p.watch->Turtle().Shape().boundingRect();
+  EXPECT_GT(shape.width(), shape.height());
+  QTest::keyClicks(c.text2, "e40");  // "1000abce40" still reads as 1000
+  EXPECT_EQ(p.watch->Turtle().Shape().boundingRect(), shape);
+  type(c.text2, "1e4");
+  shape = p.watch->Turtle().Shape().boundingRect();
+  QTest::keyClicks(c.text2, "0");  // 1e40 is no single: the next statement gives overflow
+  EXPECT_EQ(p.watch->Turtle().Shape().boundingRect(), shape);
+  EXPECT_EQ(p.Session().Panel().Text(Field::x), "0.00");  // the panel takes the fields when a statement runs
 }
 
 // From the keyboard: Alt+S reaches the pace, whose arrow keys choose it, and

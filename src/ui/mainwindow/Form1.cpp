@@ -99,8 +99,14 @@ void Form1::ShowProgramWindow() {
     connect(program_.get(), &ProgramWindow::clearRequested, this, &Form1::command3Click);
     connect(program_.get(), &ProgramWindow::nameChanged, controls_.text5, &QLineEdit::setText);
     auto* watch = new ProgramWatch(*program_, session_, *controls_.picture1);
-    for (QLineEdit* field : {controls_.text2, controls_.text3, controls_.text4})
-      connect(field, &QLineEdit::textEdited, watch, &ProgramWatch::PlaceTurtle);
+    // A value typed into a field moves the turtle to where the next
+    // statement will start.
+    for (QLineEdit* field : {controls_.text2, controls_.text3, controls_.text4}) {
+      connect(field, &QLineEdit::textEdited, watch, [this, watch] {
+        TurtleState next;
+        if (NextState(controls_, session_.Panel(), next)) watch->PlaceTurtle(next);
+      });
+    }
     // The watch marks a failure's place before the message box comes up:
     // the window's own report of the end follows the watch's.
     disconnect(&session_, &RunSession::ended, this, &Form1::runEnded);

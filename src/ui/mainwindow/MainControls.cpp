@@ -2,7 +2,9 @@
 
 #include <QWidget>
 #include <algorithm>
+#include <optional>
 
+#include "engine/FieldMemo.h"
 #include "ui/mainwindow/FitText.h"
 
 namespace pz {
@@ -168,9 +170,6 @@ MainControls BuildMainControls(QWidget& window, LoggedSurface& drawing) {
   return c;
 }
 
-std::array<QLineEdit*, kFieldCount> FieldEdits(const MainControls& c) {
-  return {c.text1, c.text2, c.text3, c.text4, c.text6};
-}
 
 // Only the beginning of a long text is decoded: a character takes at most
 // four bytes, so that many bytes hold more characters than are shown.
@@ -182,18 +181,36 @@ QString ShownText(const std::string& text) {
   return shown + QChar(0x2026);
 }
 
+namespace {
+
+// The field's text when the user has edited it; none while it still shows
+// its panel text.
+std::optional<std::string> editedText(const MainControls& controls, const Panel& panel, const FieldEdit& f) {
+  QString text = (controls.*f.edit)->text();
+  if (text == ShownText(panel.Text(f.field))) return std::nullopt;
+  return text.toStdString();
+}
+
+}  // namespace
+
 void ReadFields(const MainControls& controls, Panel& panel) {
-  std::array<QLineEdit*, kFieldCount> edits = FieldEdits(controls);
-  for (std::size_t i = 0; i < kFieldCount; ++i) {
-    QString text = edits[i]->text();
-    if (text != ShownText(panel.Text(Field(i)))) panel.SetText(Field(i), text.toStdString());
+  for (const FieldEdit& f : kFieldEdits)
+    if (std::optional<std::string> text = editedText(controls, panel, f)) panel.SetText(f.field, *text);
+}
+
+bool NextState(const MainControls& controls, const Panel& panel, TurtleState& state) {
+  TextPanel next;
+  for (const FieldEdit& f : kFieldEdits) {
+    if (f.field == Field::display) continue;
+    std::optional<std::string> text = editedText(controls, panel, f);
+    next.SetText(f.field, text ? *text : panel.Text(f.field));
   }
+  return ReadFields(next, state);
 }
 
 void ShowChangedFields(const MainControls& controls, TextPanel& panel) {
-  std::array<QLineEdit*, kFieldCount> edits = FieldEdits(controls);
-  for (std::size_t i = 0; i < kFieldCount; ++i)
-    if (panel.TakeChanged(Field(i))) edits[i]->setText(ShownText(panel.Text(Field(i))));
+  for (const FieldEdit& f : kFieldEdits)
+    if (panel.TakeChanged(f.field)) (controls.*f.edit)->setText(ShownText(panel.Text(f.field)));
 }
 
 void ShowRunState(const MainControls& c, bool running) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "engine/Panel.h"
+#include "turtle/Turtle.h"
 #include "ui/mainwindow/DrawingArea.h"
 
 namespace pz {
@@ -45,8 +46,16 @@ struct MainControls {
 // with its caption, tooltip and tab order. The drawing area shows `drawing`.
 MainControls BuildMainControls(QWidget& window, LoggedSurface& drawing);
 
-// The field of each panel text, in the panel's order: display, x, y, r, pen.
-std::array<QLineEdit*, kFieldCount> FieldEdits(const MainControls& controls);
+// The field that shows each panel text, by name: the command display is
+// Text1; x, y, r and the pen are Text2, Text3, Text4 and Text6.
+struct FieldEdit {
+  Field field;
+  QLineEdit* MainControls::*edit;
+};
+inline constexpr FieldEdit kFieldEdits[] = {
+    {Field::display, &MainControls::text1}, {Field::x, &MainControls::text2},   {Field::y, &MainControls::text3},
+    {Field::r, &MainControls::text4},       {Field::pen, &MainControls::text6},
+};
 
 // Characters of a panel text that a field shows at most: a field holding
 // millions of characters takes seconds for every repaint.
@@ -60,6 +69,12 @@ QString ShownText(const std::string& text);
 // A field that still shows its panel text leaves that text as it is, so a
 // statement shown shortened is kept whole for the single step.
 void ReadFields(const MainControls& controls, Panel& panel);
+
+// The state the next statement reads: the fields' texts as ReadFields would
+// copy them into the panel, read as the dispatcher reads them (ReadFields of
+// the engine), a value typed into a field included. The panel is left as it
+// is. False when a field holds a value beyond its type.
+bool NextState(const MainControls& controls, const Panel& panel, TurtleState& state);
 
 // Shows the panel's texts that changed since they were last shown.
 void ShowChangedFields(const MainControls& controls, TextPanel& panel);

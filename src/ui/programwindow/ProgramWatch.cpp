@@ -6,10 +6,10 @@
 #include <QScrollBar>
 #include <QShortcut>
 #include <QTextBlock>
-#include <charconv>
 #include <string>
 
 #include "base/Key.h"
+#include "engine/FieldMemo.h"
 #include "engine/Hint.h"
 #include "ui/common/RunSession.h"
 #include "ui/programwindow/ProgramWindow.h"
@@ -58,14 +58,6 @@ bool keepInView(ProgramEditor& editor, std::size_t line) {
   if (at >= top && at < top + shown - 1) return false;
   bar->setValue(at - shown / 2);
   return true;
-}
-
-// A panel text as the number it shows; false for a text that is none.
-bool numberOf(const std::string& text, float& value) {
-  std::size_t from = text.find_first_not_of(' ');
-  if (from == std::string::npos) return false;
-  auto [end, error] = std::from_chars(text.data() + from, text.data() + text.size(), value);
-  return error == std::errc() && end == text.data() + text.size();
 }
 
 // An arrow pointing right, filling the marker column on its line.
@@ -224,12 +216,11 @@ void ProgramWatch::showArrow(std::size_t line) {
 }
 
 void ProgramWatch::PlaceTurtle() {
-  const Panel& panel = session_.Panel();
-  float x = 0, y = 0, r = 0;
-  if (!numberOf(panel.Text(Field::x), x) || !numberOf(panel.Text(Field::y), y) || !numberOf(panel.Text(Field::r), r))
-    return;
-  overlay_->Place(x, y, r);
+  TurtleState next;
+  if (ReadFields(session_.Panel(), next)) PlaceTurtle(next);
 }
+
+void ProgramWatch::PlaceTurtle(const TurtleState& next) { overlay_->Place(next.x, next.y, next.r); }
 
 // The end of a run: the highlight goes; a failure marks its line, says what
 // failed in the status line and puts the cursor there.

@@ -15,6 +15,7 @@
 #include <cstddef>
 
 #include "base/Key.h"
+#include "turtle/Turtle.h"
 
 namespace pz {
 
@@ -47,8 +48,11 @@ class ProgramWatch : public QObject {
   TurtleOverlay& Turtle() { return *overlay_; }
   // The line that the margin's arrow points at; 0 when there is none.
   std::size_t ArrowLine() const { return arrowLine_; }
-  // The turtle at the place the fields' texts give, when they are numbers.
+  // The turtle where the next statement starts: at the state the panel's
+  // fields read as (ReadFields), or at `next`. A field beyond its type
+  // leaves the turtle where it is.
   void PlaceTurtle();
+  void PlaceTurtle(const TurtleState& next);
 
  private:
   void buildControls();

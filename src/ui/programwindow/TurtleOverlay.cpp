@@ -35,8 +35,8 @@ bool TurtleOverlay::eventFilter(QObject* watched, QEvent* event) {
 // The turtle's place maps onto the interior as the drawing's user range
 // does; the tip lies ahead of it along the heading, the back behind it.
 QPolygonF TurtleOverlay::shapeAt(float x, float y, float r) const {
-  Scale scale;
-  QPointF at((double(x) - scale.left) * width() / scale.width, (double(y) - scale.top) * height() / scale.height);
+  const PixelMap map{.scale = {}, .width = width(), .height = height()};
+  QPointF at(map.X(x), map.Y(y));
   double a = double(r) * std::numbers::pi / 180.0;
   QPointF ahead(std::sin(a), -std::cos(a)), side(std::cos(a), std::sin(a));
   QPointF tip = at + ahead * (kLength * 2 / 3), back = at - ahead * (kLength / 3);
