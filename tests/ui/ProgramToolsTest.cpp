@@ -310,6 +310,132 @@ TEST(ProgramTools, QuestionsHaveAccessKeysAndStandOverTheWindow) {
   EXPECT_EQ(w.Record().recoveryOverShownWindow, std::vector<bool>{true});
 }
 
+// A failure of a run from the program window comes over it, and afterwards
+// the program window is active with the cursor at the start of the failing
+// statement; a run from the main window leaves the keys there.
+TEST(ProgramTools, FocusComesBackAfterTheBoxOfARunFromTheProgramWindow) {
+  Opened p("pen 1\nrot 90, run \uFF11\uFF10\uFF10\n");
+  for (Qt::Key key : {Qt::Key_F5, Qt::Key_F10}) {
+    p.w.Record().messageParents.clear();
+    p.Press(key);
+    if (key == Qt::Key_F10) p.Press(key);
+    if (key == Qt::Key_F10) p.Press(key);
+    ASSERT_TRUE(p.Idle());
+    ASSERT_EQ(p.w.Record().messageParents, std::vector<QWidget*>{p.window});
+    EXPECT_TRUE(QTest::qWaitForWindowActive(p.window));
+    EXPECT_EQ(QApplication::focusWidget(), &p.Editor());
+    QTextCursor at = p.Editor().textCursor();
+    EXPECT_EQ(at.blockNumber(), 1);
+    EXPECT_EQ(at.positionInBlock(), QString::fromUtf8("rot 90, ").size());
+  }
+  p.w.Record().messageParents.clear();
+  press(p.w.Form(), Qt::Key_F5);
+  ASSERT_TRUE(p.Idle());
+  EXPECT_EQ(p.w.Record().messageParents, std::vector<QWidget*>{&p.w.Form()});
+  EXPECT_TRUE(p.w.Form().isActiveWindow());
+}
+
+// A pupil's first mistake on the keyboard alone, with the real box: F5 on
+// a failing program, Enter on the box, the fix typed where the cursor is,
+// F5 again; the drawing is pz-run's.
+TEST(ProgramTools, FirstMistakeByKeyboard) {
+  TestWindow w(ProgramFileName("demo1.txt"), [](FormSetup& setup) { setup.hooks.showMessage = StandardHooks().showMessage; });
+  QString program = w.Program("first.txt", "pen 1\nrun \uFF11\uFF10\uFF10\n");
+  w.Controls().text5->setText(program);
+  press(w.Form(), Qt::Key_F2);
+  ProgramWindow* window = w.Form().Program();
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  int boxes = 0;
+  QTimer enter;
+  QObject::connect(&enter, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isActiveWindow()) return;
+    ++boxes;
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : box, Qt::Key_Return);
+  });
+  enter.start(20);
+  ModalGuard guard;
+  press(*window, Qt::Key_F5);
+  ASSERT_TRUE(WaitFor([&] { return !w.Running() && boxes == 1 && !QApplication::activeModalWidget(); }));
+  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == window; }));
+  QWidget* keys = QApplication::focusWidget();
+  ASSERT_EQ(keys, &window->Editor());
+  QTest::keyClick(keys, Qt::Key_End);
+  for (int i = 0; i < 3; ++i) QTest::keyClick(keys, Qt::Key_Backspace);
+  QTest::keyClicks(keys, "100");
+  press(*window, Qt::Key_F5);
+  ASSERT_TRUE(WaitFor([&] { return !w.Running(); }));
+  QTest::qWait(50);
+  EXPECT_EQ(boxes, 1);
+  EXPECT_TRUE(SamePixels(w.Form().Session().Image(), HeadlessDrawing("pen 1\nrun 100\n")));
+}
+
+// F5 and F10 in the program window run the text it shows: when the file
+// name field names another file they ask first; キャンセル starts nothing
+// and leaves the field, 実行 puts the window's name there and runs it. The
+// same file under another name asks nothing.
+TEST(ProgramTools, RunsFromTheProgramWindowRunItsFile) {
+  Opened p("pen 1\nrun 100\n", "shown.txt");
+  QString other = p.w.Program("other.txt", "pen 1\nrot 90\nrun 50\n");
+  QTest::keyClicks(p.w.Controls().text5, "x");
+  p.w.Controls().text5->setText(other);
+  for (Qt::Key key : {Qt::Key_F5, Qt::Key_F10}) {
+    p.w.Record().runShownAsked.clear();
+    p.Press(key);
+    EXPECT_EQ(p.w.Record().runShownAsked, std::vector<QString>{p.program});
+    EXPECT_FALSE(p.w.Running());
+    EXPECT_EQ(p.w.Controls().text5->text(), other);
+  }
+  p.w.Record().runShownAnswer = true;
+  p.Press(Qt::Key_F5);
+  ASSERT_TRUE(p.Idle());
+  EXPECT_EQ(p.w.Record().runShownAsked.size(), 2u);
+  EXPECT_EQ(p.w.Controls().text5->text(), p.program);
+  EXPECT_TRUE(SamePixels(p.w.Form().Session().Image(), HeadlessDrawing("pen 1\nrun 100\n")));
+  p.w.Controls().text5->setText("shown.txt");  // a bare name of the same file
+  p.Press(Qt::Key_F5);
+  ASSERT_TRUE(p.Idle());
+  EXPECT_EQ(p.w.Record().runShownAsked.size(), 2u);
+}
+
+// The main window's 実行 while the program window holds unsaved changes of
+// the file it runs asks first: 保存 saves and runs them, 破棄 reads the file
+// into the editor again and runs it, キャンセル runs nothing.
+TEST(ProgramTools, TheMainWindowsRunAsksAboutUnsavedChanges) {
+  struct Case {
+    UnsavedAnswer answer;
+    bool runs;
+    const char* drawn;   // the program whose drawing results
+    const char* shown;   // the editor's text afterwards
+  };
+  const char* saved = "pen 1\nrun 100\n";
+  const Case cases[] = {
+      {UnsavedAnswer::save, true, "rot 90\npen 1\nrun 100\n", "rot 90\npen 1\nrun 100\n"},
+      {UnsavedAnswer::discard, true, "pen 1\nrun 100\n", "pen 1\nrun 100\n"},
+      {UnsavedAnswer::cancel, false, "", "rot 90\npen 1\nrun 100\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.answer));
+    Opened p(saved);
+    QTest::keyClicks(&p.Editor(), "rot 90");
+    QTest::keyClick(&p.Editor(), Qt::Key_Return);
+    p.w.Record().unsavedAnswer = c.answer;
+    p.w.Controls().command2->click();
+    ASSERT_TRUE(p.Idle());
+    EXPECT_EQ(p.w.Record().programAsked, std::vector<QString>{"unsaved " + p.program});
+    EXPECT_EQ(p.Editor().toPlainText(), QString::fromUtf8(c.shown));
+    EXPECT_EQ(p.window->HasUnsavedChanges(), !c.runs);
+    if (c.runs) EXPECT_TRUE(SamePixels(p.w.Form().Session().Image(), HeadlessDrawing(c.drawn)));
+    else EXPECT_TRUE(AllWhite(p.w.Form().Session().Image()));
+  }
+  Opened p(saved);
+  p.w.Controls().command2->click();
+  ASSERT_TRUE(p.Idle());
+  EXPECT_TRUE(p.w.Record().programAsked.empty()) << "nothing to ask without changes";
+}
+
 // The first place on a small screen covers neither the drawing area nor
 // the command display and lies wholly on the screen: beside the main
 // window where there is room, else below; a remembered place on no screen

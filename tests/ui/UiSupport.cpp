@@ -53,8 +53,9 @@ WindowHooks recordingHooks(const std::shared_ptr<Recorder>& r) {
     r->events.push_back("save");
     return r->saveAnswer;
   };
-  hooks.showMessage = [r](QWidget*, const QString& message) {
+  hooks.showMessage = [r](QWidget* parent, const QString& message) {
     r->messages.push_back(message);
+    r->messageParents.push_back(parent);
     if (r->atMessage) r->atMessage();
   };
   hooks.showAbout = [r] { r->events.push_back("about"); };
@@ -86,6 +87,10 @@ ProgramWindowHooks recordingProgramHooks(const std::shared_ptr<Recorder>& r) {
     return r->recoveryAnswer;
   };
   hooks.showMessage = [r](QWidget*, const QString& message) { r->programAsked.push_back("message " + message); };
+  hooks.askRunShown = [r](QWidget*, const QString& name) {
+    r->runShownAsked.push_back(name);
+    return r->runShownAnswer;
+  };
   hooks.askLine = [r](QWidget*, int current, int lines) {
     r->lineAsked.emplace_back(current, lines);
     return r->lineAnswer;
@@ -95,14 +100,20 @@ ProgramWindowHooks recordingProgramHooks(const std::shared_ptr<Recorder>& r) {
 
 }  // namespace
 
-TestWindow::TestWindow(const ProgramFileName& program, const std::string& appFolder) {
+TestWindow::TestWindow(const ProgramFileName& program, const std::string& appFolder)
+    : TestWindow(program, [&](FormSetup& setup) {
+        if (!appFolder.empty()) setup.appFolder = appFolder;
+      }) {}
+
+TestWindow::TestWindow(const ProgramFileName& program, const std::function<void(FormSetup&)>& adjust) {
   FormSetup setup;
-  setup.appFolder = appFolder.empty() ? app_.Path() : appFolder;
+  setup.appFolder = app_.Path();
   setup.programFile = program;
   setup.hooks = recordingHooks(recorder_);
   setup.program.hooks = recordingProgramHooks(recorder_);
   setup.program.settingsFile = SettingsFile();
   setup.program.recoveryFolder = RecoveryFolder();
+  adjust(setup);
   form_ = std::make_unique<Form1>(std::move(setup));
   form_->show();
   if (!QTest::qWaitForWindowExposed(form_.get())) ADD_FAILURE() << "the window was never shown";

@@ -102,6 +102,7 @@ class ModalGuard {
 // What the window asked of the user and the desktop.
 struct Recorder {
   std::vector<QString> messages;
+  std::vector<QWidget*> messageParents;  // the window each message came over
   std::function<void()> atMessage;  // called as each message box comes up
   std::vector<std::string> events;       // "open", "beep", "about", "help", "save" in order
   std::vector<QString> lastGiven;        // what each open dialog was started with
@@ -119,6 +120,10 @@ struct Recorder {
   std::vector<bool> recoveryOverShownWindow;
   // Ctrl+G's answer, and the current line and count of lines it was given.
   std::optional<int> lineAnswer;
+  // F5 in the program window while the file name field names another file:
+  // the names asked about, and the answer (実行 when true).
+  std::vector<QString> runShownAsked;
+  bool runShownAnswer = false;
   std::vector<std::pair<int, int>> lineAsked;
 };
 
@@ -131,6 +136,9 @@ class TestWindow {
       : TestWindow(ProgramFileName(program), appFolder) {}
   // The same with a program named as bytes, as the command line gives them.
   explicit TestWindow(const ProgramFileName& program, const std::string& appFolder = {});
+  // The same, with the setup changed by `adjust` before the window is made
+  // (a real box in place of a recorder, say).
+  TestWindow(const ProgramFileName& program, const std::function<void(FormSetup&)>& adjust);
 
   Form1& Form() { return *form_; }
   const MainControls& Controls() const { return form_->Controls(); }

@@ -58,7 +58,10 @@ void Form1::connectButtons() {
   connect(c.command5, &QPushButton::clicked, this, &QWidget::close);
   connect(c.command6, &QPushButton::clicked, this, &Form1::command6Click);
   connect(c.command7, &QPushButton::clicked, this, &Form1::command7Click);
-  connect(c.runKey, &QShortcut::activated, this, &Form1::StartRun);
+  connect(c.runKey, &QShortcut::activated, this, [this] {
+    runFromProgram_ = false;
+    StartRun();
+  });
   connect(c.stopKey, &QShortcut::activated, &session_, &RunSession::Stop);
 }
 
@@ -93,8 +96,8 @@ void Form1::ShowProgramWindow() {
   if (!program_) {
     program_ = std::make_unique<ProgramWindow>(setup_.appFolder, setup_.program, this);
     program_->KeepInView({controls_.picture1, controls_.text1});
-    connect(program_.get(), &ProgramWindow::runRequested, this, &Form1::StartRun);
-    connect(program_.get(), &ProgramWindow::stepRequested, this, &Form1::StepRun);
+    connect(program_.get(), &ProgramWindow::runRequested, this, [this] { programRun(&Form1::StartRun); });
+    connect(program_.get(), &ProgramWindow::stepRequested, this, [this] { programRun(&Form1::StepRun); });
     connect(program_.get(), &ProgramWindow::stopRequested, this, &Form1::StopRun);
     connect(program_.get(), &ProgramWindow::clearRequested, this, &Form1::command3Click);
     connect(program_.get(), &ProgramWindow::nameChanged, controls_.text5, &QLineEdit::setText);
@@ -127,7 +130,24 @@ bool Form1::programTakesName() {
 // The run button runs, or stops the run that goes on.
 void Form1::command2Click() {
   if (session_.Running()) return session_.Stop();
+  runFromProgram_ = false;
   StartRun();
+}
+
+// F5 or F10 in the program window runs the text it shows: a file name field
+// that names another file is first set to the window's (when the user
+// agrees), and the window's changes are saved.
+void Form1::programRun(void (Form1::*run)()) {
+  if (!session_.Running()) {
+    if (!program_->ConfirmRunOf(programName())) return;
+    if (fieldName_.text != program_->Name() || controls_.text5->text() != program_->Name()) {
+      fieldName_ = program_->FileName();
+      controls_.text5->setText(fieldName_.text);
+    }
+    if (!program_->SaveBeforeRun()) return;
+  }
+  runFromProgram_ = true;
+  (this->*run)();
 }
 
 void Form1::StartRun() {
@@ -145,8 +165,11 @@ void Form1::StepRun() {
 
 // Takes the fields as the user left them and starts the run with `begin`; a
 // program that cannot be started ends there, reported as a run's end is.
+// The program window shows the file that runs, and a run started here asks
+// first about its unsaved changes to that file.
 void Form1::beginRun(Key (RunSession::*begin)(const ProgramFileName&)) {
   if (!programTakesName()) return;
+  if (program_ && program_->isVisible() && !program_->ResolveBeforeRun(this)) return;
   ReadFields(controls_, session_.Panel());
   (session_.*begin)(programName());
 }
@@ -190,7 +213,10 @@ void Form1::runEnded(Key key) {
 }
 
 void Form1::report(Key key) {
-  setup_.hooks.showMessage(this, MessageText(KeyMessage(key, session_.ProgramName())));
+  bool there = runFromProgram_ && program_ && program_->isVisible();
+  QWidget* parent = there ? static_cast<QWidget*>(program_.get()) : this;
+  setup_.hooks.showMessage(parent, MessageText(KeyMessage(key, session_.ProgramName())));
+  if (there) program_->TakeFocusBack();
 }
 
 // Closing by any means stops a run and deletes the store; unsaved changes in

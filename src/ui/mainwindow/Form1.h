@@ -62,6 +62,7 @@ class Form1 : public QWidget {
   void command1Click();
   void command2Click();
   void beginRun(Key (RunSession::*begin)(const ProgramFileName&));
+  void programRun(void (Form1::*run)());
   ProgramFileName programName() const;
   void command3Click();
   void command4Click();
@@ -81,6 +82,9 @@ class Form1 : public QWidget {
   // line's or a drop's name until the user edits the field.
   ProgramFileName fieldName_;
   std::unique_ptr<ProgramWindow> program_;
+  // The last run was started from the program window: its end's message
+  // comes over that window, which has the keys again afterwards.
+  bool runFromProgram_ = false;
 };
 
 }  // namespace pz

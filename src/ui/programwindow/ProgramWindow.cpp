@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QKeyEvent>
@@ -154,6 +155,11 @@ ProgramWindowSetup StandardProgramWindowSetup() {
     MakeMessageBox(message, parent)->exec();
   };
   setup.hooks.askLine = askLine;
+  setup.hooks.askRunShown = [](QWidget* parent, const QString& name) {
+    std::vector<QAbstractButton*> b;
+    QString text = utf8("『%1』を実行しますか？（ファイル名欄が『%1』になります）").arg(name);
+    return ask(parent, text, {utf8("実行(&R)"), utf8("キャンセル")}, b) == b[0];
+  };
   setup.recoveryFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath("recovery");
   return setup;
 }
@@ -245,12 +251,8 @@ void ProgramWindow::buildTools() {
     tools_->addAction(a);
     return a;
   };
-  runAction_ = action("runAction", "実行", QKeySequence(Qt::Key_F5), [this] {
-    if (SaveBeforeRun()) emit runRequested();
-  });
-  stepAction_ = action("stepAction", "次の文", QKeySequence(Qt::Key_F10), [this] {
-    if (SaveBeforeRun()) emit stepRequested();
-  });
+  runAction_ = action("runAction", "実行", QKeySequence(Qt::Key_F5), [this] { emit runRequested(); });
+  stepAction_ = action("stepAction", "次の文", QKeySequence(Qt::Key_F10), [this] { emit stepRequested(); });
   stopAction_ = action("stopAction", "停止", QKeySequence(Qt::Key_Escape), [this] { emit stopRequested(); });
   saveAction_ = action("saveAction", "保存", QKeySequence(Qt::CTRL | Qt::Key_S), [this] { Save(); });
   clearAction_ = action("clearAction", "クリア", QKeySequence(Qt::ALT | Qt::Key_C), [this] { emit clearRequested(); });
@@ -458,6 +460,34 @@ bool ProgramWindow::ResolveUnsaved() {
     case UnsavedAnswer::cancel: break;
   }
   return false;
+}
+
+bool ProgramWindow::ResolveBeforeRun(QWidget* asker) {
+  if (!HasUnsavedChanges()) return true;
+  switch (setup_.hooks.askUnsaved(asker, name_)) {
+    case UnsavedAnswer::save: return Save();
+    case UnsavedAnswer::discard: open(FileName()); return true;
+    case UnsavedAnswer::cancel: break;
+  }
+  return false;
+}
+
+ProgramFileName ProgramWindow::FileName() const {
+  ProgramFileName name(name_);
+  name.bytes = bytes_;
+  return name;
+}
+
+// Names that lead to the same file (a bare name and its full path) are the
+// same file.
+bool ProgramWindow::ConfirmRunOf(const ProgramFileName& fieldName) {
+  if (!hasFile_) return true;
+  std::string path = ResolveProgramName(fieldName.bytes.toStdString(), appFolder_);
+  if (path == path_) return true;
+  QFileInfo field(QFile::decodeName(QByteArray::fromStdString(path)));
+  QFileInfo shown(QFile::decodeName(QByteArray::fromStdString(path_)));
+  if (field.exists() && shown.exists() && field.canonicalFilePath() == shown.canonicalFilePath()) return true;
+  return setup_.hooks.askRunShown(this, name_);
 }
 
 bool ProgramWindow::MayClose() {

@@ -57,6 +57,10 @@ struct ProgramWindowHooks {
   std::function<bool(QWidget* parent, const QString& name)> offerRecovery;
   // A message box titled "PZ" with an OK button.
   std::function<void(QWidget* parent, const QString& message)> showMessage;
+  // F5 or F10 in the window while the file name field names another file
+  // than the window's `name`: true to run the window's file (実行), false
+  // to start nothing (キャンセル).
+  std::function<bool(QWidget* parent, const QString& name)> askRunShown;
   // Ctrl+G: the line to go to, from 1 to `lines`, starting at `current`;
   // nothing when the user cancels.
   std::function<std::optional<int>(QWidget* parent, int current, int lines)> askLine;
@@ -138,6 +142,17 @@ class ProgramWindow : public QMainWindow {
   // With unsaved changes, asks 保存 / 破棄 / キャンセル and acts on it. True
   // when the caller may go on (saved, discarded, or nothing to ask).
   bool ResolveUnsaved();
+  // Before a run of this window's file that another window starts: with
+  // unsaved changes, asks 保存 / 破棄 / キャンセル over `asker`; 保存 saves,
+  // 破棄 reads the file into the editor again. True when the run may start
+  // on the text the window then shows.
+  bool ResolveBeforeRun(QWidget* asker);
+  // Before F5 or F10 in this window starts a run of `fieldName` (the file
+  // name field's): true when it names this window's file, or the user
+  // agreed to run this window's file instead (askRunShown).
+  bool ConfirmRunOf(const ProgramFileName& fieldName);
+  // The name of the window's file as a run opens it.
+  ProgramFileName FileName() const;
   // True when the window may close now: no changes, or the question was
   // answered with 保存 or 破棄; while the program closes without questions
   // it writes the recovery copy instead and says yes.
@@ -192,9 +207,10 @@ class ProgramWindow : public QMainWindow {
   std::unique_ptr<QSettings> Settings() const;
 
  signals:
-  // F5 in this window, after SaveBeforeRun agreed: run as 実行 does.
+  // F5 in this window: run as 実行 does (ConfirmRunOf and SaveBeforeRun
+  // come first, as the receiver decides).
   void runRequested();
-  // F10 in this window, after SaveBeforeRun agreed.
+  // F10 in this window, likewise.
   void stepRequested();
   // Esc in this window.
   void stopRequested();
