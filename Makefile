@@ -20,7 +20,11 @@ TEST_PACKAGES = libgtest-dev googletest xvfb xauth xdotool libxcb1-dev chromium 
 WEB        ?= build-web
 WEB_PACKAGES  = clang lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 \
                 nodejs python3
+# The Debian package: dpkg-shlibdeps for its dependencies, lintian for its checks.
+DEB_PACKAGES  = dpkg-dev lintian
 FUZZ_SECONDS ?= 60
+# Where make install puts PZ (make install PREFIX=~/.local needs no root).
+PREFIX       ?= /usr/local
 # The sanitizers stop at the first fault; leaks inside system libraries are
 # not ours (tests/lsan.supp).
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
@@ -47,19 +51,43 @@ deps:
 	$(call install_missing,$(RUN_PACKAGES))
 
 test-deps: deps
-	$(call install_missing,$(TEST_PACKAGES))
+	$(call install_missing,$(TEST_PACKAGES) $(DEB_PACKAGES))
 
 # pz and pz-run with the files beside them. A first configuration leaves the
 # tests out (GoogleTest may be missing); one made by `make test` keeps them.
 app: deps
 	@if [ -f $(BUILD)/CMakeCache.txt ]; then cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release; \
 	else cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF; fi
-	cmake --build $(BUILD) -j$(JOBS) --target pz pz-run
+	cmake --build $(BUILD) -j$(JOBS) --target pz pz-run pz_changelog
 
 # Everything, tests included.
 build: test-deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON
 	cmake --build $(BUILD) -j$(JOBS)
+
+# pz and pz-run with their files into PREFIX; the list of what was written
+# stays in $(BUILD)/install_manifest.txt for make uninstall.
+install: app
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Removes every file that make install wrote (a manual page as it was
+# compressed) and the folders of PZ's own that are left empty.
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || { echo "make uninstall: no $(BUILD)/install_manifest.txt: nothing was installed from $(BUILD)"; exit 1; }
+	@while IFS= read -r file || [ -n "$$file" ]; do rm -f "$$file" "$$file.gz"; done < $(BUILD)/install_manifest.txt
+	@sed 's|/[^/]*$$||' $(BUILD)/install_manifest.txt | sort -ru | grep -E '/pz(/Help)?$$' | \
+	  while IFS= read -r folder; do rmdir "$$folder" 2>/dev/null || true; done
+	rm -f $(BUILD)/install_manifest.txt
+
+# The Debian package pz_VERSION_ARCH.deb in this folder, built in $(BUILD)-deb
+# with the prefix /usr and checked by lintian.
+deb: deps
+	$(call install_missing,$(DEB_PACKAGES))
+	cmake -S . -B $(BUILD)-deb -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build $(BUILD)-deb -j$(JOBS) --target pz pz-run pz_help pz_changelog
+	cd $(BUILD)-deb && cpack -G DEB
+	cp $(BUILD)-deb/pz_*.deb .
+	lintian --fail-on error pz_*.deb
 
 run: app
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
@@ -126,4 +154,4 @@ screenshot: build
 	  $(BUILD)/bin/pz_ui_tests --gtest_also_run_disabled_tests --gtest_filter=Screenshot.*
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(WEB)
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-deb $(WEB)

@@ -7,7 +7,7 @@
 
 Each prints what is wrong and exits 1, or exits 0 quietly.
 """
-import filecmp
+import gzip
 import os
 import re
 import subprocess
@@ -16,8 +16,9 @@ import tempfile
 
 SOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs")
 # Where each page's source is installed, below the prefix.
-INSTALLED = {"pz.1": "share/man/man1/pz.1", "pz-run.1": "share/man/man1/pz-run.1",
-             "pz.ja.1": "share/man/ja/man1/pz.1", "pz-run.ja.1": "share/man/ja/man1/pz-run.1"}
+# Installed pages are compressed, as Debian keeps them.
+INSTALLED = {"pz.1": "share/man/man1/pz.1.gz", "pz-run.1": "share/man/man1/pz-run.1.gz",
+             "pz.ja.1": "share/man/ja/man1/pz.1.gz", "pz-run.ja.1": "share/man/ja/man1/pz-run.1.gz"}
 # An option as --help lists it at the start of a line: "  -h, --help", "      --json".
 HELP_OPTION = re.compile(r"^\s+((?:-\w, )?--[\w-]+)", re.M)
 
@@ -62,8 +63,9 @@ def check_installed(build):
             path = os.path.join(prefix, target)
             if not os.path.isfile(path):
                 fail(f"{target} is not installed")
-            if not filecmp.cmp(path, os.path.join(SOURCES, source), shallow=False):
-                fail(f"{target} is not {source}")
+            with gzip.open(path, "rb") as installed, open(os.path.join(SOURCES, source), "rb") as original:
+                if installed.read() != original.read():
+                    fail(f"{target} is not {source}")
 
 
 def main(argv):
