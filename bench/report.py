@@ -10,6 +10,7 @@ target's figure against its limit as a PNG (matplotlib).
 import argparse
 import collections
 import json
+import re
 import sys
 
 PEERS = (("python", "Python turtle"), ("logo", "UCBLogo"), ("kturtle", "KTurtle -t"))
@@ -315,8 +316,17 @@ def main(argv):
     print(text_table(["program", "system calls per turn", "total"], strace_rows(results)))
     commit = f", at commit {args.commit}" if args.commit else ""
     if args.markdown:
+        page = markdown(results, commit)
+        # bench/class measures class mode on its own; its section stays.
+        try:
+            with open(args.markdown, encoding="utf-8") as f:
+                kept = re.search(r"<!-- class mode: bench/class -->.*?<!-- end of class mode -->", f.read(), re.S)
+        except FileNotFoundError:
+            kept = None
+        if kept:
+            page += "\n" + kept.group(0) + "\n"
         with open(args.markdown, "w", encoding="utf-8") as f:
-            f.write(markdown(results, commit))
+            f.write(page)
     if args.chart:
         chart(results, args.chart)
     return 0
