@@ -82,18 +82,15 @@ void tellRun(std::ostream& err, const RunnerOptions& options, Key key, const Int
 // Every member of the JSON but "lines", which is streamed from the line file.
 Json resultJson(const TextPanel& panel, Key key, const Interpreter& run, const std::string& store,
                 const std::vector<Warning>& warnings) {
-  return Json{{"display", panel.Text(Field::display)},
-              {"x", panel.Text(Field::x)},
-              {"y", panel.Text(Field::y)},
-              {"r", panel.Text(Field::r)},
-              {"pen", panel.Text(Field::pen)},
-              {"key", std::string(KeyName(key))},
-              {"message", KeyMessage(key, run.ProgramName())},
-              {"steps", run.Steps()},
-              {"line", run.Line()},
-              {"store", store},
-              {"hint", FindHint(panel.Text(Field::display), key, store).text},
-              {"warnings", warningsJson(warnings)}};
+  Json json{{"key", std::string(KeyName(key))},
+            {"message", KeyMessage(key, run.ProgramName())},
+            {"steps", run.Steps()},
+            {"line", run.Line()},
+            {"store", store},
+            {"hint", FindHint(panel.Text(Field::display), key, store).text},
+            {"warnings", warningsJson(warnings)}};
+  for (const FieldRow& f : kFields) json[std::string(f.name)] = panel.Text(f.field);  // "display", "x", ...
+  return json;
 }
 
 std::string dumped(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }

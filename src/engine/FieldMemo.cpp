@@ -10,13 +10,10 @@
 namespace pz {
 namespace {
 
-constexpr Field kFields[] = {Field::x, Field::y, Field::r, Field::pen};
-constexpr std::size_t kPen = 3;
-
 // Narrows a field's number to its type: a single, or the pen rounded straight
 // from the number. False when it does not fit.
-bool narrow(double value, std::size_t i, double& state) {
-  if (i == kPen) {
+bool narrow(double value, Field field, double& state) {
+  if (field == Field::pen) {
     std::int16_t pen = 0;
     bool fits = ToPen(value, pen);
     state = pen;
@@ -38,10 +35,10 @@ bool sameBits(const TurtleState& a, const TurtleState& b) {
 }  // namespace
 
 bool ReadFields(const Panel& panel, TurtleState& t) {
-  double state[4];
-  for (std::size_t i = 0; i < 4; ++i)
-    if (!narrow(NumVal(panel.Text(kFields[i])), i, state[i])) return false;
-  t = {float(state[0]), float(state[1]), float(state[2]), std::int16_t(state[3])};
+  double x = 0, y = 0, r = 0, pen = 0;
+  auto read = [&panel](Field field, double& state) { return narrow(NumVal(panel.Text(field)), field, state); };
+  if (!read(Field::x, x) || !read(Field::y, y) || !read(Field::r, r) || !read(Field::pen, pen)) return false;
+  t = {float(x), float(y), float(r), std::int16_t(pen)};
   return true;
 }
 
@@ -54,14 +51,14 @@ void WriteFields(Panel& panel, const TurtleState& t) {
 
 // What is known of field i, read again only when its text has changed since:
 // most often it is the text written after the statement before.
-const FieldMemo::Known& FieldMemo::readField(const Panel& panel, std::size_t i) {
-  Known& k = fields_[i];
-  std::uint64_t version = panel.Version(kFields[i]);
+const FieldMemo::Known& FieldMemo::readField(const Panel& panel, Field field) {
+  Known& k = known(field);
+  std::uint64_t version = panel.Version(field);
   if (version == k.version) return k;
   k = Known{};
-  k.value = NumVal(panel.Text(kFields[i]));
+  k.value = NumVal(panel.Text(field));
   k.version = version;
-  k.fits = narrow(k.value, i, k.state);
+  k.fits = narrow(k.value, field, k.state);
   return k;
 }
 
@@ -69,8 +66,8 @@ const FieldMemo::Known& FieldMemo::readField(const Panel& panel, std::size_t i) 
 // read again.
 bool FieldMemo::readChanged(const Panel& panel, TurtleState& t) {
   std::uint64_t stateVersion = panel.StateVersion();
-  const Known &x = readField(panel, 0), &y = readField(panel, 1), &r = readField(panel, 2),
-              &pen = readField(panel, kPen);
+  const Known &x = readField(panel, Field::x), &y = readField(panel, Field::y), &r = readField(panel, Field::r),
+              &pen = readField(panel, Field::pen);
   if (!x.fits || !y.fits || !r.fits || !pen.fits) return false;
   t = {float(x.state), float(y.state), float(r.state), std::int16_t(pen.state)};
   shown_ = t;
@@ -79,14 +76,14 @@ bool FieldMemo::readChanged(const Panel& panel, TurtleState& t) {
   return true;
 }
 
-// Remembers that field i now shows the text of `value`, which reads as `read`.
-void FieldMemo::wrote(const Panel& panel, std::size_t i, float value, double read) {
-  Known& k = fields_[i];
+// Remembers that `field` now shows the text of `value`, which reads as `read`.
+void FieldMemo::wrote(const Panel& panel, Field field, float value, double read) {
+  Known& k = known(field);
   k.value = read;
   k.source = value;
   k.written = true;
-  k.version = panel.Version(kFields[i]);
-  k.fits = narrow(read, i, k.state);
+  k.version = panel.Version(field);
+  k.fits = narrow(read, field, k.state);
 }
 
 namespace {
@@ -109,27 +106,26 @@ void FieldMemo::Write(Panel& panel, const TurtleState& t) {
   // written into it, and a field whose value writes as that text is left.
   bool same = panel.StateVersion() == stateVersion_;
   if (same && writtenKnown_ && sameBits(t, written_)) return;
-  const float values[] = {t.x, t.y, t.r, float(t.pen)};
-  auto shows = [&](std::size_t i) {
-    const Known& k = fields_[i];
-    return writesAsWritten(k.written, k.source, k.value, values[i]) &&
-           (same || panel.Version(kFields[i]) == k.version);
+  auto shows = [&](Field field, float value) {
+    const Known& k = known(field);
+    return writesAsWritten(k.written, k.source, k.value, value) && (same || panel.Version(field) == k.version);
   };
-  if (same && shows(0) && shows(1) && shows(2) && shows(kPen)) return;
-  auto twoDecimals = [&](std::size_t i, float value) {
-    panel.SetTwoDecimals(kFields[i], value);
-    wrote(panel, i, value, ReadTwoDecimals(value));
+  const float pen = float(t.pen);
+  if (same && shows(Field::x, t.x) && shows(Field::y, t.y) && shows(Field::r, t.r) && shows(Field::pen, pen)) return;
+  auto twoDecimals = [&](Field field, float value) {
+    panel.SetTwoDecimals(field, value);
+    wrote(panel, field, value, ReadTwoDecimals(value));
   };
-  if (!shows(0)) twoDecimals(0, t.x);
-  if (!shows(1)) twoDecimals(1, t.y);
-  if (!shows(2)) twoDecimals(2, t.r);
-  if (!shows(kPen)) {
+  if (!shows(Field::x, t.x)) twoDecimals(Field::x, t.x);
+  if (!shows(Field::y, t.y)) twoDecimals(Field::y, t.y);
+  if (!shows(Field::r, t.r)) twoDecimals(Field::r, t.r);
+  if (!shows(Field::pen, pen)) {
     panel.SetText(Field::pen, NumStr(t.pen));
-    wrote(panel, kPen, float(t.pen), t.pen);
+    wrote(panel, Field::pen, pen, t.pen);
   }
-  bool fits = fields_[0].fits && fields_[1].fits && fields_[2].fits && fields_[kPen].fits;
-  shown_ = {float(fields_[0].state), float(fields_[1].state), float(fields_[2].state),
-            std::int16_t(fields_[kPen].state)};
+  const Known &x = known(Field::x), &y = known(Field::y), &r = known(Field::r), &p = known(Field::pen);
+  bool fits = x.fits && y.fits && r.fits && p.fits;
+  shown_ = {float(x.state), float(y.state), float(r.state), std::int16_t(p.state)};
   stateVersion_ = fits ? panel.StateVersion() : ~std::uint64_t(0);
   written_ = t;
   writtenKnown_ = fits;

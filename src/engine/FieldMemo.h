@@ -49,10 +49,11 @@ class FieldMemo {
     std::uint64_t version = ~std::uint64_t(0);
   };
   bool readChanged(const Panel& panel, TurtleState& t);
-  const Known& readField(const Panel& panel, std::size_t i);
-  void wrote(const Panel& panel, std::size_t i, float value, double read);
+  const Known& readField(const Panel& panel, Field field);
+  void wrote(const Panel& panel, Field field, float value, double read);
+  Known& known(Field field) { return fields_[std::size_t(field)]; }
 
-  std::array<Known, 4> fields_{};  // x, y, r, pen
+  std::array<Known, kFieldCount> fields_{};  // by field: x, y, r and pen (the display's is not used)
   // The state the four fields read as, while the panel's state version is
   // `stateVersion_`.
   TurtleState shown_;

@@ -47,10 +47,8 @@ Key Interpreter::begin(std::optional<Program> program) {
   program_ = std::move(program);
   if (!program_) return Key::nofile;
   machine_.program = &*program_;
-  panel_.SetText(Field::x, "0.00");
-  panel_.SetText(Field::y, "0.00");
-  panel_.SetText(Field::r, "0.00");
-  panel_.SetText(Field::pen, "0");
+  for (const FieldRow& f : kFields)
+    if (f.state) panel_.SetText(f.field, f.start);
   return Key::none;
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,29 @@
 namespace pz {
 
 enum class Field { display, x, y, r, pen };
-inline constexpr std::size_t kFieldCount = 5;
+
+// The panel's texts by name, one row each, in the order of `Field`: the
+// name its text goes by outside (pz-run's JSON member), whether it is one of
+// the four state fields that every statement reads and writes, and the text
+// it shows when a run starts (the display keeps what it shows).
+struct FieldRow {
+  Field field;
+  std::string_view name;
+  bool state;
+  std::string_view start;
+};
+inline constexpr FieldRow kFields[] = {
+    {Field::display, "display", false, ""}, {Field::x, "x", true, "0.00"}, {Field::y, "y", true, "0.00"},
+    {Field::r, "r", true, "0.00"},          {Field::pen, "pen", true, "0"},
+};
+inline constexpr std::size_t kFieldCount = std::size(kFields);
+
+constexpr bool FieldRowsInPlace() {
+  for (std::size_t i = 0; i < kFieldCount; ++i)
+    if (kFields[i].field != Field(i)) return false;
+  return true;
+}
+static_assert(FieldRowsInPlace());
 
 class Panel {
  public:
@@ -48,7 +71,9 @@ class Panel {
 // and ShowStatement, its plain version, which make the text at once.
 class TextPanel : public Panel {
  public:
-  TextPanel() { texts_ = {"", "0.00", "0.00", "0.00", "0"}; }
+  TextPanel() {
+    for (const FieldRow& f : kFields) texts_[index(f.field)].assign(f.start);
+  }
 
   const std::string& Text(Field field) const override {
     std::size_t i = index(field);

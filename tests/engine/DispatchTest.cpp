@@ -37,6 +37,33 @@ TEST(SelCom, EveryReservedWordAsItsRowSays) {
   }
 }
 
+// Row by row of the panel's fields: each starts with its text, a run starts
+// each state field at it and leaves the display, and a statement reads and
+// writes each state field as itself, never as another.
+TEST(SelCom, EveryFieldAsItsRowSays) {
+  Bench b;
+  for (const FieldRow& f : kFields) {
+    EXPECT_EQ(TextPanel().Text(f.field), f.start) << f.name;
+    b.panel.SetText(f.field, "12.5");
+  }
+  EXPECT_EQ(b.Run(""), Key::none);
+  for (const FieldRow& f : kFields) EXPECT_EQ(b.Field(f.field), f.state ? f.start : "12.5") << f.name;
+  for (const FieldRow& f : kFields) {
+    if (!f.state) continue;
+    SCOPED_TRACE(std::string(f.name));
+    Bench one;
+    one.Single("");
+    one.panel.SetText(f.field, "7");
+    one.Single("");
+    for (const FieldRow& g : kFields) {
+      if (!g.state) continue;
+      bool pen = g.field == Field::pen;
+      std::string expected = g.field == f.field ? (pen ? " 7" : "7.00") : (pen ? " 0" : "0.00");
+      EXPECT_EQ(one.Field(g.field), expected) << g.name;
+    }
+  }
+}
+
 TEST(SelCom, RewritesTheFieldsAfterEveryStatement) {
   Bench b;
   b.panel.SetText(Field::x, "abc");
