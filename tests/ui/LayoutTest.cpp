@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "ui/mainwindow/AboutBox.h"
+#include "ui/common/AboutBox.h"
 #include "ui/mainwindow/FitText.h"
 #include "ui/UiSupport.h"
 

@@ -255,6 +255,8 @@ TEST(StaleLock, KilledWindowLeavesTheApplicationFolderFree) {
   startWindow(killed, program, elsewhere.Path(), {}, "offscreen");
   ASSERT_TRUE(killed.waitForStarted(kProcessMilliseconds));
   ASSERT_TRUE(WaitFor([&] { return lockHolder(appFolder.Path()) == killed.processId(); }, kProcessMilliseconds));
+  // the window makes its store just after it takes the lock
+  ASSERT_TRUE(WaitFor([&] { return fs::exists(appFolder.Path() + "/PzTemp.txt"); }, kProcessMilliseconds));
   const std::string left = "\"left\",\"     1.00\"\r\n";
   appFolder.Write("PzTemp.txt", left);
   killHard(killed);

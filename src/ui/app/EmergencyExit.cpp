@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -18,8 +17,6 @@ constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
 // What a signal handler and an exit handler can reach: they take no
 // arguments, so this one state of the process is all they have.
 struct ProcessState {
-  EmergencyTasks tasks;
-  bool closing = false;     // a close without questions is going on
   bool armed = false;       // an EmergencyExit lives: the exit handler has work
   bool exitHandlerSet = false;
   int pipe[2] = {-1, -1};   // the signal handler writes, the event loop reads
@@ -45,8 +42,8 @@ void atExit() {
   ProcessState& s = state();
   if (!s.armed) return;
   s.armed = false;
-  s.closing = true;
-  s.tasks.RunAll();
+  BeginClosingWithoutQuestions();
+  ProcessEmergencyTasks().RunAll();
 }
 
 // The pipe's ends, both close-on-exec and non-blocking; false on failure.
@@ -72,47 +69,10 @@ void releaseSignals() {
 
 }  // namespace
 
-void EmergencyTasks::Remove(int id) {
-  auto sameId = [id](const auto& entry) { return entry.first == id; };
-  std::erase_if(tasks_, sameId);
-  std::erase_if(cleanups_, sameId);
-}
-
-int EmergencyTasks::add(Entries& entries, std::function<void()> work) {
-  entries.emplace_back(nextId_, std::move(work));
-  return nextId_++;
-}
-
-// Takes the entries out before running them, so each runs once even when a
-// task adds or removes others, or the whole is run again from inside.
-void EmergencyTasks::run(Entries& entries) {
-  Entries taken = std::exchange(entries, {});
-  for (auto& [id, work] : taken) {
-    try {
-      work();
-    } catch (...) {
-      // the next one still runs: the process is ending either way
-    }
-  }
-}
-
-void EmergencyTasks::RunAll() {
-  run(tasks_);
-  run(cleanups_);
-}
-
-EmergencyTasks& ProcessEmergencyTasks() { return state().tasks; }
-
-int AddEmergencyTask(std::function<void()> task) { return state().tasks.AddTask(std::move(task)); }
-
-void RemoveEmergencyTask(int id) { state().tasks.Remove(id); }
-
-int AddEmergencyCleanup(std::function<void()> cleanup) { return state().tasks.AddCleanup(std::move(cleanup)); }
-
-bool ClosingWithoutQuestions() { return state().closing; }
 
 EmergencyExit::EmergencyExit(QObject* parent) : QObject(parent) {
-  ProcessState& s = state();  // made before the exit handler, so it outlives it
+  ProcessEmergencyTasks();     // made before the exit handler, so that both
+  ProcessState& s = state();  // outlive it
   s.armed = true;
   if (!s.exitHandlerSet) s.exitHandlerSet = std::atexit(atExit) == 0;
   if (!openPipe(s.pipe)) return;
@@ -141,11 +101,12 @@ void EmergencyExit::signalArrived() {
   unsigned char bytes[64];
   while (::read(s.pipe[0], bytes, sizeof bytes) > 0) {
   }
-  if (s.closing) return;
-  s.closing = true;
-  s.tasks.RunTasks();
+  if (ClosingWithoutQuestions()) return;
+  BeginClosingWithoutQuestions();
+  EmergencyTasks& tasks = ProcessEmergencyTasks();
+  tasks.RunTasks();
   QApplication::closeAllWindows();
-  s.tasks.RunAll();
+  tasks.RunAll();
   s.armed = false;
   QCoreApplication::quit();
 }

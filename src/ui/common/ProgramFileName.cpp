@@ -4,8 +4,6 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "ui/mainwindow/FileTransfer.h"
-
 namespace pz {
 
 ProgramFileName::ProgramFileName(const QString& shown) : text(shown), bytes(QFile::encodeName(shown)) {}
@@ -14,6 +12,13 @@ ProgramFileName ProgramFileName::FromBytes(const QByteArray& bytes) {
   ProgramFileName name(QFile::decodeName(bytes));
   name.bytes = bytes;
   return name;
+}
+
+std::optional<QString> DroppedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls() || data->urls().isEmpty()) return std::nullopt;
+  QUrl url = data->urls().first();
+  if (!url.isLocalFile()) return std::nullopt;
+  return url.toLocalFile();
 }
 
 // The URL's path undecoded keeps each byte as %XX, whatever its encoding;

@@ -23,6 +23,9 @@ struct ProgramFileName {
   static ProgramFileName FromBytes(const QByteArray& bytes);
 };
 
+// The local file that a drag brings along, if any.
+std::optional<QString> DroppedFile(const QMimeData* data);
+
 // The local file that a drop names (the first URL, when it is a local file),
 // with the bytes of its path as the URL holds them.
 std::optional<ProgramFileName> DroppedProgram(const QMimeData* data);

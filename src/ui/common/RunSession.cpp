@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "ui/app/EmergencyExit.h"
+#include "ui/common/EmergencyTasks.h"
 
 namespace pz {
 namespace {

@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 
-#include "ui/mainwindow/AboutBox.h"
-#include "ui/mainwindow/FileTransfer.h"
+#include "ui/common/AboutBox.h"
 
 namespace pz {
 namespace {
@@ -27,6 +27,13 @@ std::optional<QString> runSaveDialog(QWidget* parent) {
 void runMessageBox(QWidget* parent, const QString& message) { MakeMessageBox(message, parent)->exec(); }
 
 }  // namespace
+
+QString SaveNameFor(const QString& chosen, bool svgChosen) {
+  QString suffix = QFileInfo(chosen).suffix();
+  if (suffix.compare("png", Qt::CaseInsensitive) == 0 || suffix.compare("svg", Qt::CaseInsensitive) == 0)
+    return chosen;
+  return chosen + (svgChosen ? ".svg" : ".png");
+}
 
 WindowHooks StandardHooks() {
   WindowHooks hooks;

@@ -47,6 +47,11 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const QString& message, QWidget* par
 // (the chosen filter supplies it, see SaveNameFor).
 std::unique_ptr<QFileDialog> MakeSaveDialog(QWidget* parent);
 
+// The name to save under for the name chosen in the save dialog: a name
+// ending in ".png" or ".svg" (any case) keeps it, and its format; any other
+// gets the chosen filter's extension (".svg" when `svgChosen`).
+QString SaveNameFor(const QString& chosen, bool svgChosen);
+
 // The open-file dialog with its single filter entry for text files.
 std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent, const QString& last);
 

@@ -2,9 +2,7 @@
 
 #include <QClipboard>
 #include <QFile>
-#include <QFileInfo>
 #include <QGuiApplication>
-#include <QUrl>
 
 #include "base/OutputFile.h"
 #include "turtle/Png.h"
@@ -53,22 +51,8 @@ bool SaveDrawing(const QString& path, const LoggedSurface& drawing) {
   return savePng(path, drawing);
 }
 
-QString SaveNameFor(const QString& chosen, bool svgChosen) {
-  QString suffix = QFileInfo(chosen).suffix();
-  if (suffix.compare("png", Qt::CaseInsensitive) == 0 || suffix.compare("svg", Qt::CaseInsensitive) == 0)
-    return chosen;
-  return chosen + (svgChosen ? ".svg" : ".png");
-}
-
 QString SaveFailureMessage(const QString& path) {
   return QString::fromUtf8("描画を保存できませんでした。\n") + path;
-}
-
-std::optional<QString> DroppedFile(const QMimeData* data) {
-  if (data == nullptr || !data->hasUrls() || data->urls().isEmpty()) return std::nullopt;
-  QUrl url = data->urls().first();
-  if (!url.isLocalFile()) return std::nullopt;
-  return url.toLocalFile();
 }
 
 }  // namespace pz

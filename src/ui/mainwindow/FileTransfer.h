@@ -1,10 +1,8 @@
-// The drawing on its ways out of the program, and a program file on its way in.
+// The drawing on its ways out of the program.
 #pragma once
 
 #include <QImage>
-#include <QMimeData>
 #include <QString>
-#include <optional>
 
 #include "session/LoggedSurface.h"
 
@@ -21,15 +19,7 @@ void CopyToClipboard(const QImage& image);
 // incomplete for SVG.
 bool SaveDrawing(const QString& path, const LoggedSurface& drawing);
 
-// The name to save under for the name chosen in the save dialog: a name
-// ending in ".png" or ".svg" (any case) keeps it, and its format; any other
-// gets the chosen filter's extension (".svg" when `svgChosen`).
-QString SaveNameFor(const QString& chosen, bool svgChosen);
-
 // The message shown when the drawing cannot be saved at `path`.
 QString SaveFailureMessage(const QString& path);
-
-// The local file that a drag brings along, if any.
-std::optional<QString> DroppedFile(const QMimeData* data);
 
 }  // namespace pz

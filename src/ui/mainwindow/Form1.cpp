@@ -8,7 +8,7 @@
 #include <QStyle>
 
 #include "base/AppFolder.h"
-#include "ui/mainwindow/AboutBox.h"
+#include "ui/common/AboutBox.h"
 #include "ui/mainwindow/FileTransfer.h"
 #include "ui/programwindow/ProgramWatch.h"
 

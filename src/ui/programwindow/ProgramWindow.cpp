@@ -23,7 +23,7 @@
 
 #include "base/AppFolder.h"
 #include "engine/Warnings.h"
-#include "ui/app/EmergencyExit.h"
+#include "ui/common/EmergencyTasks.h"
 #include "ui/common/WindowHooks.h"
 #include "ui/programwindow/ProgramPlace.h"
 

@@ -1,4 +1,4 @@
-#include "ui/mainwindow/AboutBox.h"
+#include "ui/common/AboutBox.h"
 
 #include <QGuiApplication>
 #include <QLabel>
