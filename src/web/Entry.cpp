@@ -50,8 +50,8 @@ PZ_EXPORT(pz_start) int pz_start(Entry* e, std::uint32_t nameLength) {
   std::string name = e->in.substr(0, nameLength);
   return pz::keyOf(e->host.Start(e->in.substr(nameLength), name));
 }
-PZ_EXPORT(pz_batch) int pz_batch(Entry* e, double nanoseconds, double maxSteps) {
-  return pz::keyOf(e->host.Batch(std::int64_t(nanoseconds), long(maxSteps)));
+PZ_EXPORT(pz_batch) int pz_batch(Entry* e, double nanoseconds, double statements, double maxSteps) {
+  return pz::keyOf(e->host.Batch(std::int64_t(nanoseconds), long(statements), long(maxSteps)));
 }
 PZ_EXPORT(pz_hold) void pz_hold(Entry* e) { e->host.Hold(); }
 PZ_EXPORT(pz_resume) void pz_resume(Entry* e) { e->host.Resume(); }

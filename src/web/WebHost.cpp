@@ -50,10 +50,11 @@ Key WebHost::Start(std::string bytes, std::string_view name) {
   return Key::none;
 }
 
-Key WebHost::Batch(std::int64_t nanoseconds, long maxSteps) {
+Key WebHost::Batch(std::int64_t nanoseconds, long statements, long maxSteps) {
   if (state_ != RunState::running) return Key::none;
   auto begin = std::chrono::steady_clock::now();
   int sinceClock = 0;
+  long ran = 0;
   std::uint64_t touched = run_.BytesTouched();
   for (;;) {
     if (!run_.Pending()) return end(Key::none);
@@ -62,6 +63,7 @@ Key WebHost::Batch(std::int64_t nanoseconds, long maxSteps) {
       return end(Key::stopped);
     }
     if (Key key = run_.Step(); key != Key::none) return end(key);
+    if (statements > 0 && ++ran >= statements) return run_.Pending() ? Key::none : end(Key::none);
     if (++sinceClock < kStatementsPerClock && run_.BytesTouched() - touched < kBytesPerClock) continue;
     sinceClock = 0;
     touched = run_.BytesTouched();

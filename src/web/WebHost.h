@@ -61,10 +61,12 @@ class WebHost {
   // Starts a run of the program's bytes (UTF-8, or Shift_JIS), named `name`
   // in messages: none when it goes on, else the key that kept it from starting.
   Key Start(std::string bytes, std::string_view name);
-  // Runs statements of a running run for about `nanoseconds`, at most
-  // `maxSteps` of the run in all (0: no limit), and returns the key that
-  // ended the run, or none while it goes on. A held run is left as it is.
-  Key Batch(std::int64_t nanoseconds, long maxSteps);
+  // Runs statements of a running run for about `nanoseconds` and at most
+  // `statements` of them (0: no limit; a slow pace runs one at a time), and
+  // at most `maxSteps` of the run in all (0: no limit; past it the run ends
+  // stopped, as pz-run --max-steps does). Returns the key that ended the
+  // run, or none while it goes on. A held run is left as it is.
+  Key Batch(std::int64_t nanoseconds, long statements, long maxSteps);
   // Holds a running run before its next statement.
   void Hold();
   // Lets a held run go on.

@@ -47,7 +47,9 @@ export async function createEngine(module, storeFolder = new PreopenDirectory("/
     keyName,
     keyMessage: (key) => text(x.pz_key_message(host, key)),
     start: (name, program) => x.pz_start(host, putProgram(name, program)),
-    batch: (milliseconds, maxSteps = 0) => x.pz_batch(host, milliseconds * 1e6, maxSteps),
+    // Statements for `milliseconds`, at most `statements` of them (0: any
+    // number) and `maxSteps` of the run (0: no limit): the key, 0 meanwhile.
+    batch: (milliseconds, statements = 0, maxSteps = 0) => x.pz_batch(host, milliseconds * 1e6, statements, maxSteps),
     hold: () => x.pz_hold(host),
     resume: () => x.pz_resume(host),
     step: (name, program) => x.pz_step(host, putProgram(name, program)),
@@ -92,7 +94,7 @@ export async function runProgram(module, program, { maxSteps = 10_000_000, name 
   try {
     let key = engine.start(name, program);
     if (key === 0) {
-      while ((key = engine.batch(1e9, maxSteps)) === 0 && engine.state().state === "running") {}
+      while ((key = engine.batch(1e9, 0, maxSteps)) === 0 && engine.state().state === "running") {}
     }
     return { json: engine.runJson(), rgba: engine.rgba() };
   } catch (fault) {
