@@ -2,6 +2,8 @@
 # every test. Each installs the Debian packages it needs when missing: `make
 # run` only those for building and running pz and pz-run, `make test` also
 # those of the tests, the fuzzers and the checks of the installed files.
+# `make web` builds PZ for the browser into build-web/site and serves it at
+# http://localhost:8080; `make web-build` only builds it.
 
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
@@ -119,6 +121,7 @@ web-deps:
 web-build: web-deps
 	cmake -S . -B $(WEB)/module -DPZ_WEB=ON -DCMAKE_TOOLCHAIN_FILE=src/web/Wasi.cmake -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(WEB)/module -j$(JOBS)
+	node web/build.mjs $(WEB)/module/bin/pz-web.wasm $(WEB)/site
 
 # Builds the page and serves it at http://localhost:8080 until interrupted.
 web: web-build
@@ -126,9 +129,11 @@ web: web-build
 	cd $(WEB)/site && python3 -m http.server 8080 --bind 127.0.0.1
 
 # The module against native pz-run: every program of the repository and
-# 2,000 random ones, every JSON member and every pixel.
-web-test: web-build app
+# 2,000 random ones, every JSON member and every pixel; then the page in
+# headless Chromium against pz-run.
+web-test: web-build app test-deps
 	tests/web/enginecheck $(BUILD)/bin/pz-run $(WEB)/module/bin/pz-web.wasm
+	node tests/web/pagecheck.mjs $(WEB)/site $(BUILD)/bin/pz-run
 
 sanitize: test-deps
 	cmake -S . -B $(BUILD)-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPZ_SANITIZE=ON

@@ -1,0 +1,140 @@
+// The page in headless Chromium (Debian's, driven by puppeteer-core) against
+// native pz-run: demo1's canvas, window.pz.run and pz.png, 停止 on an endless
+// loop, F10 stepping, a statement typed through an input method, a program
+// kept over a reload, and the page offline after its first load.
+//   node pagecheck.mjs SITE PZ_RUN
+import { spawn, execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, writeFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { createRequire } from "node:module";
+
+const require = createRequire(new URL("../../web/package.json", import.meta.url));
+const puppeteer = require("puppeteer-core");
+const { PNG } = require("pngjs");
+
+const [site, pzRun] = process.argv.slice(2);
+const work = mkdtempSync(join(tmpdir(), "pz-pagecheck."));
+let failures = 0;
+function check(ok, what) {
+  console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
+  if (!ok) ++failures;
+}
+
+// pz-run's JSON and PNG pixels for a program text.
+function native(text, maxSteps) {
+  const program = join(work, "program.txt"), png = join(work, "native.png");
+  writeFileSync(program, text);
+  let out;
+  try {
+    out = execFileSync(pzRun, ["--json", "--png", png, ...(maxSteps ? ["--max-steps", String(maxSteps)] : []), program],
+                       { stdio: ["ignore", "pipe", "ignore"] });
+  } catch (e) { out = e.stdout; }
+  return { json: JSON.parse(out), pixels: PNG.sync.read(readFileSync(png)).data };
+}
+const same = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+const pick = (o, keys) => Object.fromEntries(keys.map((k) => [k, o[k]]));
+const FIELDS = ["display", "x", "y", "r", "pen", "steps", "line", "store"];
+
+const port = 18000 + Math.floor(Math.random() * 2000);
+const server = spawn("python3", ["-m", "http.server", String(port), "--bind", "127.0.0.1"], { cwd: site, stdio: "ignore" });
+const url = `http://127.0.0.1:${port}/`;
+const browser = await puppeteer.launch({
+  executablePath: "/usr/bin/chromium",
+  userDataDir: join(work, "profile"),
+  args: ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update",
+         "--disable-sync", ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])],
+});
+try {
+  const page = await browser.newPage();
+  for (let i = 0; i < 50; ++i) {
+    try { await page.goto(url, { waitUntil: "load" }); break; } catch { await new Promise((r) => setTimeout(r, 100)); }
+  }
+  await page.waitForSelector("body[data-ready=true]", { timeout: 20000 });
+  const ended = () => page.waitForFunction(() => window.pz.state().state === "idle", { timeout: 30000, polling: 5 });
+
+  // demo1 through the run button: the canvas is pz-run's PNG.
+  const demo1 = readFileSync(new URL("../../examples/demo1.txt", import.meta.url), "utf8");
+  await page.click("#Command2");
+  await page.waitForFunction(() => window.pz.state().key === "end", { timeout: 30000, polling: 10 });
+  await new Promise((r) => setTimeout(r, 100));
+  const canvas = await page.evaluate(() => Array.from(document.getElementById("Picture1").getContext("2d").getImageData(0, 0, 429, 197).data));
+  const demoNative = native(demo1);
+  check(same(canvas, Array.from(demoNative.pixels)), "demo1's canvas equals pz-run's PNG");
+  check(JSON.stringify(pick(await page.evaluate(() => window.pz.state()), FIELDS)) === JSON.stringify(pick(demoNative.json, FIELDS)),
+        "demo1's fields, steps, line and store are pz-run's");
+
+  // The script interface.
+  const scripted = await page.evaluate(async (t) => window.pz.run(t), demo1);
+  check(JSON.stringify(scripted) === JSON.stringify(JSON.parse(JSON.stringify(demoNative.json))), "pz.run gives pz-run's JSON");
+  const png = Buffer.from(await page.evaluate(async () => Array.from(await window.pz.png())));
+  check(same(Array.from(PNG.sync.read(png).data), Array.from(demoNative.pixels)), "pz.png's pixels are pz-run's");
+  const sjis = Buffer.from("dim x\r\nlet x = 5\r\n' \x82\xa0\r\n", "latin1");
+  writeFileSync(join(work, "sjis.txt"), sjis);
+  const sjisNative = JSON.parse(execFileSync(pzRun, ["--json", join(work, "sjis.txt")]));
+  const sjisWeb = await page.evaluate(async (b) => window.pz.run(new Uint8Array(b)), Array.from(sjis));
+  check(JSON.stringify(pick(sjisWeb, FIELDS)) === JSON.stringify(pick(sjisNative, FIELDS)), "pz.run reads Shift_JIS bytes as pz-run does");
+
+  // 停止 on an endless loop: within 50 ms, in pz-run's state at that count.
+  const loop = "dim n\n:a\nlet n = ++1\ngoto :a\n";
+  await page.evaluate((t) => window.pzTest.setProgram(t), loop);
+  await page.click("#Command2");
+  await page.waitForFunction(() => window.pz.state().steps > 20000, { timeout: 10000, polling: 5 });
+  const took = await page.evaluate(async () => {
+    const t0 = performance.now();
+    document.getElementById("Command2").click();
+    while (window.pz.state().state !== "idle") await new Promise((r) => setTimeout(r, 1));
+    return performance.now() - t0;
+  });
+  const stopped = await page.evaluate(() => window.pz.state());
+  check(took <= 50, `停止 ended the run in ${took.toFixed(1)} ms`);
+  check(JSON.stringify(pick(stopped, FIELDS)) === JSON.stringify(pick(native(loop, stopped.steps).json, FIELDS)),
+        `the stopped run is pz-run --max-steps ${stopped.steps}`);
+
+  // F10 k times is pz-run --max-steps k.
+  await page.evaluate((t) => window.pzTest.setProgram(t), demo1);
+  await page.click("#Command3");
+  const k = 40;
+  for (let i = 0; i < k; ++i) {
+    await page.keyboard.press("F10");
+    await page.waitForFunction((n) => window.pz.state().steps === n, { timeout: 5000, polling: 5 }, i + 1);
+  }
+  check(JSON.stringify(pick(await page.evaluate(() => window.pz.state()), FIELDS)) === JSON.stringify(pick(native(demo1, k).json, FIELDS)),
+        `F10 ${k} times is pz-run --max-steps ${k}`);
+  await page.keyboard.press("Escape");
+  await ended();
+
+  // A statement typed through an input method gets its hint.
+  await page.evaluate(() => window.pzTest.setProgram(""));
+  await page.click("#editor .cm-content");
+  const cdp = await page.target().createCDPSession();
+  await page.keyboard.type("run ");
+  await cdp.send("Input.imeSetComposition", { text: "１００", selectionStart: 3, selectionEnd: 3 });
+  await page.keyboard.press("F5");  // composing: no run
+  await cdp.send("Input.insertText", { text: "１００" });
+  await page.waitForFunction(() => window.pz.state().state === "idle");
+  await page.keyboard.press("F5");
+  await page.waitForFunction(() => window.pz.state().key === "nodim", { timeout: 10000, polling: 10 });
+  const hint = await page.$eval("#hint", (e) => e.textContent);
+  check(hint.includes(native("run １００\n").json.hint), "run １００ typed through an input method gets its hint");
+
+  // A program kept in the browser survives a reload.
+  await page.evaluate(() => window.pzTest.setProgram("dim kept\n"));
+  await new Promise((r) => setTimeout(r, 800));
+  await page.reload({ waitUntil: "load" });
+  await page.waitForSelector("body[data-ready=true]", { timeout: 20000 });
+  check((await page.evaluate(() => window.pzTest.text())) === "dim kept\n", "the edited program survives a reload");
+
+  // Offline after the first load: the service worker serves the page.
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 20000 });
+  await page.setOfflineMode(true);
+  await page.reload({ waitUntil: "load" });
+  await page.waitForSelector("body[data-ready=true]", { timeout: 20000 });
+  const offline = await page.evaluate(async () => (await window.pz.run("dim z\nlet z = 3\n")).store);
+  check(offline === '"z","     3.00"\r\n', "offline, the page loads and runs a program");
+} finally {
+  await browser.close();
+  server.kill();
+  rmSync(work, { recursive: true, force: true });
+}
+process.exit(failures ? 1 : 0);

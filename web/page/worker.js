@@ -1,0 +1,124 @@
+// The page's worker: one engine, driven by the page's messages, in the
+// window's batches of about 10 ms, so that a message (停止 above all) is
+// taken within one batch; progress goes back at most every 16 ms.
+//
+// Messages in: {type: "start" | "step", name, program}, "stop", "hold",
+// "resume", {type: "pace", perSecond}, {type: "single", display}, "clear".
+// Messages out: {type: "ready", nomemMessage}, {type: "progress", state,
+// rgba} and {type: "ended", state, rgba, svg}.
+import { createEngine, keyIndex } from "./engine.js";
+
+const BATCH_MS = 10;
+const FRAME_MS = 16;
+
+let module = null;
+let engine = null;
+let nomemMessage = "";
+let perSecond = 0;  // 0: the fastest pace
+let timer = 0;
+let lastShown = 0;
+let lastRgba = null;  // the drawing after the last batch, for a fresh instance
+
+async function fresh(storeFolder) {
+  engine = await createEngine(module, storeFolder);
+  nomemMessage = engine.keyMessage(keyIndex(engine, "nomem"));
+  if (lastRgba) engine.setRgba(lastRgba);
+}
+
+function report(type) {
+  const state = engine.state();
+  const rgba = engine.rgba();
+  lastRgba = rgba.slice();
+  const message = { type, state, rgba };
+  if (type === "ended") message.svg = engine.svg();
+  postMessage(message, [rgba.buffer]);
+}
+
+// Memory ran out: the module is spent. The page keeps what the last batch
+// showed; a fresh module takes the drawing, the store's folder goes with it
+// (the next run empties the store in any case).
+async function outOfMemory() {
+  clearTimeout(timer);
+  const store = engine.storeFolder;
+  store.dir.contents.clear();
+  const rgba = lastRgba;
+  await fresh(store);
+  postMessage({ type: "ended", state: { key: "nomem", message: nomemMessage, state: "idle", nomem: true }, rgba });
+}
+
+function guarded(action) {
+  try {
+    action();
+  } catch (fault) {
+    if (fault instanceof WebAssembly.RuntimeError) outOfMemory();
+    else throw fault;
+  }
+}
+
+function schedule() {
+  clearTimeout(timer);
+  const state = engine.state().state;
+  if (state !== "running") return;
+  timer = setTimeout(tick, perSecond > 0 ? 1000 / perSecond : 0);
+}
+
+function tick() {
+  guarded(() => {
+    const key = engine.batch(BATCH_MS, perSecond > 0 ? 1 : 0, 0);
+    const state = engine.state();
+    if (state.state !== "running") return report("ended");
+    const now = performance.now();
+    if (perSecond > 0 || now - lastShown >= FRAME_MS) {
+      lastShown = now;
+      report("progress");
+    }
+    schedule();
+  });
+}
+
+onmessage = async ({ data }) => {
+  if (data.type === "load") {
+    module = await WebAssembly.compile(data.wasm);
+    await fresh();
+    postMessage({ type: "ready", nomemMessage });
+    report("progress");
+    return;
+  }
+  if (!engine) return;
+  guarded(() => {
+    switch (data.type) {
+      case "start":
+        if (engine.state().state !== "idle") return;
+        if (engine.start(data.name, data.program) !== 0 || engine.state().state !== "running") return report("ended");
+        lastShown = performance.now();
+        report("progress");
+        return schedule();
+      case "step": {
+        clearTimeout(timer);
+        engine.step(data.name, data.program);
+        return report(engine.state().state === "idle" ? "ended" : "progress");
+      }
+      case "stop":
+        clearTimeout(timer);
+        engine.stop();
+        return report("ended");
+      case "hold":
+        clearTimeout(timer);
+        engine.hold();
+        return report("progress");
+      case "resume":
+        engine.resume();
+        return schedule();
+      case "pace":
+        perSecond = data.perSecond;
+        return schedule();
+      case "single":
+        engine.setDisplay(data.display);
+        engine.single();
+        return report("ended");
+      case "clear":
+        engine.clear();
+        return report("progress");
+    }
+  });
+};
