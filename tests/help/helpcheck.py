@@ -12,6 +12,7 @@ Only the standard library is used.
 
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -207,7 +208,44 @@ def check_static(path):
     for image in page.images:
         if not os.path.isfile(os.path.join(os.path.dirname(os.path.abspath(path)), image)):
             problems.append(f"{path}: the picture {image} is not beside the page")
+    problems += class_section_problems(text, page, path)
     return problems + structure_problems(page, path)
+
+
+# What the section on class mode tells a teacher: every column of the table,
+# every member of the JSON lines, the limits, and a picture of the gallery.
+CLASS_COLUMNS = ["番号", "ファイル", "判定", "終わり方", "行", "命令", "ヒント", "注意", "文の数", "画像"]
+CLASS_MEMBERS = ["display", "x", "y", "r", "pen", "key", "message", "steps", "line", "lines", "store", "hint",
+                 "warnings", "file", "status"]
+CLASS_LIMITS = ["--max-steps", "1,000,000", "--timeout", "--scale", "--no-lines"]
+EXAMPLES = ["demo1", "star", "spiral", "tree", "grid"]
+
+
+def class_section_problems(text, page, path):
+    problems = []
+    start = text.find('<h3 id="class">')
+    end = text.find("<h2", start)
+    if start < 0:
+        return [f"{path}: no section on class mode (id class)"]
+    section = text[start:end]
+    cells = re.findall(r"<tr><td>(.*?)</td>", section)
+    for column in CLASS_COLUMNS:
+        if column not in cells:
+            problems.append(f"{path}: the class section does not explain the column {column}")
+    for member in CLASS_MEMBERS:
+        if f"<code>{member}</code>" not in section:
+            problems.append(f"{path}: the class section does not explain the JSON member {member}")
+    for limit in CLASS_LIMITS:
+        if limit not in section:
+            problems.append(f"{path}: the class section does not tell the limit {limit}")
+    if 'src="class-gallery.png"' not in section:
+        problems.append(f"{path}: the class section has no picture of the gallery")
+    for name in EXAMPLES:
+        if f"example-{name}.png" not in page.images:
+            problems.append(f"{path}: the example {name}.txt has no picture of its drawing")
+    if 'table class="parts"' not in text or "table.parts td:first-child" not in text:
+        problems.append(f"{path}: the parts column of the window's table may break its names")
+    return problems
 
 
 def chromium_command():
