@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "ui/common/AboutBox.h"
-#include "ui/mainwindow/FitText.h"
+#include "ui/common/FitText.h"
 #include "ui/UiSupport.h"
 
 namespace pz::test {

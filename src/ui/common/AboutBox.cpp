@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "ui/mainwindow/FitText.h"
+#include "ui/common/FitText.h"
 
 namespace pz {
 namespace {

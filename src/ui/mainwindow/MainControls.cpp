@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "engine/FieldMemo.h"
-#include "ui/mainwindow/FitText.h"
+#include "ui/common/FitText.h"
 
 namespace pz {
 namespace {

@@ -1,4 +1,4 @@
-#include "ui/mainwindow/FitText.h"
+#include "ui/common/FitText.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

@@ -1,0 +1,3 @@
+// The program window reaches into the main window: named.
+#include "ui/common/WindowHooks.h"
+#include "ui/mainwindow/Form1.h"
