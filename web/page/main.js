@@ -179,8 +179,10 @@ let state = { state: "idle" };
 let ready;
 const readyPromise = new Promise((resolve) => { ready = resolve; });
 
+let runsEnded = 0;
 worker.onmessage = ({ data }) => {
   if (data.type === "ready") return ready();
+  if (data.type === "ended") ++runsEnded;
   state = data.state;
   if (data.rgba) { rgba = new Uint8ClampedArray(data.rgba.buffer ?? data.rgba); schedulePaint(); }
   if (data.svg !== undefined) svgText = data.svg;
@@ -328,6 +330,19 @@ window.pz = {
 window.pzTest = {
   setProgram: (text) => setTextAsTyped(text),
   text: () => editor.state.doc.toString(),
+  // Runs `text` through the worker as the run button does: milliseconds
+  // from the click to the end of the run.
+  async timeRun(text) {
+    setTextAsTyped(text);
+    const before = runsEnded;
+    const t0 = performance.now();
+    run();
+    await new Promise((resolve) => {
+      const poll = () => (runsEnded > before ? resolve() : setTimeout(poll, 1));
+      setTimeout(poll, 1);
+    });
+    return performance.now() - t0;
+  },
 };
 function setTextAsTyped(text) {
   editor.dispatch({ changes: { from: 0, to: editor.state.doc.length, insert: text } });
@@ -342,3 +357,4 @@ worker.postMessage({ type: "load", wasm: await wasm });
 await openProgram(new URLSearchParams(location.search).get("program") ?? "demo1.txt");
 await readyPromise;
 document.body.dataset.ready = "true";
+document.body.dataset.readyMs = String(Math.round(performance.now()));

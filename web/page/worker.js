@@ -38,7 +38,7 @@ function report(type) {
 // showed; a fresh module takes the drawing, the store's folder goes with it
 // (the next run empties the store in any case).
 async function outOfMemory() {
-  clearTimeout(timer);
+  cancel();
   const store = engine.storeFolder;
   store.dir.contents.clear();
   const rgba = lastRgba;
@@ -55,14 +55,26 @@ function guarded(action) {
   }
 }
 
-function schedule() {
+// The next batch: at the fastest pace at once, through a message to itself
+// (a timer of 0 ms waits 4 ms once timers nest, a third of a batch), which
+// still lets the page's messages in first; at a slow pace when it is due.
+const nextBatch = new MessageChannel();
+nextBatch.port1.onmessage = () => { if (fastest) tick(); };
+let fastest = false;
+function cancel() {
   clearTimeout(timer);
+  fastest = false;
+}
+function schedule() {
+  cancel();
   const state = engine.state().state;
   if (state !== "running") return;
-  timer = setTimeout(tick, perSecond > 0 ? 1000 / perSecond : 0);
+  if (perSecond > 0) timer = setTimeout(tick, 1000 / perSecond);
+  else { fastest = true; nextBatch.port2.postMessage(0); }
 }
 
 function tick() {
+  fastest = false;
   guarded(() => {
     const key = engine.batch(BATCH_MS, perSecond > 0 ? 1 : 0, 0);
     const state = engine.state();
@@ -94,16 +106,16 @@ onmessage = async ({ data }) => {
         report("progress");
         return schedule();
       case "step": {
-        clearTimeout(timer);
+        cancel();
         engine.step(data.name, data.program);
         return report(engine.state().state === "idle" ? "ended" : "progress");
       }
       case "stop":
-        clearTimeout(timer);
+        cancel();
         engine.stop();
         return report("ended");
       case "hold":
-        clearTimeout(timer);
+        cancel();
         engine.hold();
         return report("progress");
       case "resume":
