@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,7 +80,8 @@ void tellRun(std::ostream& err, const RunnerOptions& options, Key key, const Int
   for (const Warning& w : warnings) err << file << ":" << w.line << ": 注意: " << w.text << "\n";
 }
 
-// Every member of the JSON but "lines", which is streamed from the line file.
+// Every member of the JSON but "display" and "lines", which are streamed:
+// the one may be as long as the program, the other as long as the drawing.
 Json resultJson(const TextPanel& panel, Key key, const Interpreter& run, const std::string& store,
                 const std::vector<Warning>& warnings) {
   Json json{{"key", std::string(KeyName(key))},
@@ -89,24 +91,55 @@ Json resultJson(const TextPanel& panel, Key key, const Interpreter& run, const s
             {"store", store},
             {"hint", FindHint(panel.Text(Field::display), key, store).text},
             {"warnings", warningsJson(warnings)}};
-  for (const FieldRow& f : kFields) json[std::string(f.name)] = panel.Text(f.field);  // "display", "x", ...
+  for (const FieldRow& f : kFields)  // "x", "y", ...; "display" is streamed
+    if (f.field != Field::display) json[std::string(f.name)] = panel.Text(f.field);
   return json;
 }
 
 std::string dumped(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
+// Where a piece of a UTF-8 text may end so that the library's escaping of
+// the pieces, put together, is its escaping of the whole: before a byte
+// that does not continue a sequence (a sequence cut short is one
+// replacement character either way). At or after `at`; the text's size
+// when there is no such byte.
+std::size_t pieceEnd(std::string_view text, std::size_t at) {
+  while (at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) ++at;
+  return std::min(at, text.size());
+}
+
 // Writes the JSON object through `sink`, its members in the order of their
-// names as the library sorts them, "lines" among them read from `lines`. The
-// text is the library's dump of the whole object, made a piece at a time.
-// Without `lines` the object has no "lines" member.
-int streamJson(const Json& members, const LineSource* lines, const ByteSink& sink) {
+// names as the library sorts them: those of `members`, "display" with the
+// text `display`, and, unless `lines` is null, "lines" read from it. The
+// text is the library's dump of the whole object, made a piece at a time,
+// so that neither the display nor the lines are ever held whole.
+int streamJson(const Json& members, std::string_view display, const LineSource* lines, const ByteSink& sink) {
   constexpr std::size_t kChunkBytes = 64 * 1024;
   std::string chunk = "{";
   bool sinkOk = true, firstMember = true;
+  auto spill = [&] {
+    if (chunk.size() < kChunkBytes) return true;
+    sinkOk = sink(chunk);
+    chunk.clear();
+    return sinkOk;
+  };
   auto name = [&](const std::string& n) {
     if (!firstMember) chunk += ',';
     firstMember = false;
     chunk += dumped(Json(n)) + ':';
+  };
+  auto streamDisplay = [&]() {
+    name("display");
+    chunk += '"';
+    for (std::size_t at = 0; at < display.size() && sinkOk;) {
+      std::size_t end = pieceEnd(display, at + kChunkBytes);
+      std::string piece = dumped(Json(std::string(display.substr(at, end - at))));
+      chunk.append(piece, 1, piece.size() - 2);  // without its quotes
+      at = end;
+      spill();
+    }
+    chunk += '"';
+    return sinkOk ? 0 : EIO;
   };
   auto streamLines = [&]() {
     name("lines");
@@ -116,25 +149,23 @@ int streamJson(const Json& members, const LineSource* lines, const ByteSink& sin
       if (!first) chunk += ',';
       first = false;
       chunk += dumped(Json::array({l[0], l[1], l[2], l[3]}));
-      if (chunk.size() < kChunkBytes) return true;
-      sinkOk = sink(chunk);
-      chunk.clear();
-      return sinkOk;
+      return spill();
     });
     chunk += ']';
     return sinkOk ? error : EIO;
   };
-  bool linesDone = lines == nullptr;
+  std::map<std::string, std::function<int()>> streamed{{"display", streamDisplay}};
+  if (lines != nullptr) streamed.emplace("lines", streamLines);
+  auto next = streamed.begin();
   for (const auto& [key, value] : members.items()) {
-    if (!linesDone && key > std::string("lines")) {
-      if (int error = streamLines(); error != 0) return error;
-      linesDone = true;
-    }
+    for (; next != streamed.end() && next->first < key; ++next)
+      if (int error = next->second(); error != 0) return error;
     name(key);
     chunk += dumped(value);
+    if (!spill()) return EIO;
   }
-  if (!linesDone)
-    if (int error = streamLines(); error != 0) return error;
+  for (; next != streamed.end(); ++next)
+    if (int error = next->second(); error != 0) return error;
   chunk += "}\n";
   return sink(chunk) ? 0 : EIO;
 }
@@ -289,9 +320,11 @@ LineSource abandonable(LineSource lines, const RunnerOptions& options) {
   };
 }
 
-// Writes the JSON to `out`, checking that the stream took all of it.
-int writeJsonTo(std::ostream& out, const RunResult& result, const RunnerOptions& options, RunnerStatus status) {
-  if (options.lines && result.lines.Error() != 0) return result.lines.Error();  // lines were lost: write nothing
+// Writes the JSON to `out`, checking that the stream took all of it; with
+// "lines" unless `withLines` is false.
+int writeJsonTo(std::ostream& out, const RunResult& result, const RunnerOptions& options, RunnerStatus status,
+                bool withLines) {
+  if (withLines && result.lines.Error() != 0) return result.lines.Error();  // lines were lost: write nothing
   Json members = resultJson(result.panel, result.key, result.run, result.store.Contents(), result.warnings);
   if (options.file) {
     members["file"] = *options.file;
@@ -306,7 +339,8 @@ int writeJsonTo(std::ostream& out, const RunResult& result, const RunnerOptions&
   };
   errno = 0;
   LineSource lines = abandonable(result.lines.Source(), options);
-  int error = streamJson(members, options.lines ? &lines : nullptr, [&](std::string_view bytes) {
+  const std::string& display = result.panel.Text(Field::display);
+  int error = streamJson(members, display, withLines ? &lines : nullptr, [&](std::string_view bytes) {
     out.write(bytes.data(), std::streamsize(bytes.size()));
     return checked();
   });
@@ -315,23 +349,50 @@ int writeJsonTo(std::ostream& out, const RunResult& result, const RunnerOptions&
   return streamError != 0 ? streamError : error;
 }
 
+// Why the lines cannot be written whole, or "" when they can: a line file
+// that lost lines (its disk full), or a drawing past the lines that are kept.
+std::string linesLost(const LineFile& lines) {
+  if (lines.Error() != 0)
+    return "cannot keep the drawing's lines in " + lines.Path() + ": " + std::strerror(lines.Error());
+  if (lines.Overflowed())
+    return "the drawing has more than " + std::to_string(lines.MaxLines()) + " lines, the most that are kept";
+  return {};
+}
+
 // Writes every output asked for; false when any of them failed. Files come
-// first, standard output last, so a closed pipe loses nothing else.
-// The JSON tells the status of the outputs before it.
+// first, standard output last, so a closed pipe loses nothing else. Past the
+// lines that are kept, the SVG is not written and the JSON goes without
+// "lines", each said on `err`. The JSON tells the status of the outputs
+// before it.
 bool writeOutputs(const RunnerOptions& options, const RunResult& result, std::ostream& out, std::ostream& err) {
   bool ok = true;
+  std::string lost = linesLost(result.lines);
   if (!options.png.empty())
     ok &= writeOutput(options.png, [&] { return writePng(options.png, out, result.image, options.scale); }, options,
                       err);
-  if (!options.svg.empty())
+  if (!options.svg.empty() && !lost.empty()) {
+    err << "pz-run: cannot write " << options.svg << ": " << lost << "\n";
+    ok = false;
+  } else if (!options.svg.empty()) {
     ok &= writeOutput(options.svg, [&] {
       return writeOutputTo(options.svg, out, [&](const ByteSink& sink) {
         return WriteSvg(abandonable(result.lines.Source(), options), sink);
       });
     }, options, err);
-  RunnerStatus status = ok ? statusOf(result.key) : RunnerStatus::outputFailed;
-  if (options.json)
-    ok &= writeOutput("standard output", [&] { return writeJsonTo(out, result, options, status); }, options, err);
+  }
+  if (options.json && options.lines && result.lines.Error() != 0) {
+    err << "pz-run: cannot write standard output: " << lost << "\n";
+    ok = false;
+  } else if (options.json) {
+    bool withLines = options.lines && lost.empty();
+    if (options.lines && !withLines) {
+      err << "pz-run: \"lines\" left out of the JSON: " << lost << "\n";
+      ok = false;
+    }
+    RunnerStatus status = ok ? statusOf(result.key) : RunnerStatus::outputFailed;
+    ok &= writeOutput("standard output", [&] { return writeJsonTo(out, result, options, status, withLines); }, options,
+                      err);
+  }
   return ok;
 }
 
@@ -362,7 +423,7 @@ RunnerStatus runAndWrite(const RunnerOptions& options, const std::string& path, 
 
   Key key = runWithinMemory(run, path, options, err);
   std::vector<Warning> warnings = warningsOf(key, run);
-  std::string statement = panel.Text(Field::display);
+  const std::string& statement = panel.Text(Field::display);  // as long as the program may be: not copied
   tellRun(err, options, key, run, statement, IsFailure(key) ? FindHint(statement, key, store.Contents()).text : "",
           warnings);
   RunResult result{key, panel, run, store, image, lines, warnings};

@@ -196,6 +196,7 @@ std::vector<std::string_view> namesOf(const std::vector<StoreRecord>& records) {
 }
 
 Hint findHint(std::string_view statement, Key key, std::vector<std::string_view> names) {
+  if (statement.size() > kMaxHintBytes) return {};
   Look look{statement, characters(statement), std::move(names)};
   for (const Slip& slip : kSlips) {
     if (std::find(slip.keys.begin(), slip.keys.end(), key) == slip.keys.end()) continue;

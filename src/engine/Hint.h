@@ -29,7 +29,10 @@ struct Hint {
 // ended, UTF-8) that failed with `key`, given `store`, the store's contents
 // (its records name the declared variables). No hint for a key a slip does
 // not cause, nor for a statement that shows none; where several slips show,
-// the first of the table counts.
+// the first of the table counts. A statement longer than kMaxHintBytes gets
+// none: looking at it costs memory many times its size, and no pupil's slip
+// makes a statement that long (the editor holds lines of 10,000 characters).
+inline constexpr std::size_t kMaxHintBytes = 64 * 1024;
 Hint FindHint(std::string_view statement, Key key, std::string_view store);
 
 // The same, reading the declared names from the store file as its head

@@ -11,6 +11,7 @@
 
 #include "turtle/ImageSurface.h"
 #include "turtle/RecordingSurface.h"
+#include "turtle/RecordingSurface.h"
 
 namespace pz {
 
@@ -18,7 +19,7 @@ class LoggedSurface : public Surface {
  public:
   // Lines kept at most (16 bytes each); a program that draws forever must not
   // eat the memory. Beyond it the log is marked incomplete.
-  static constexpr std::size_t kMaxLines = 4'000'000;
+  static constexpr std::size_t kMaxLines = kMaxKeptLines;
 
   explicit LoggedSurface(ImageSurface& image) : image_(image) {}
 

@@ -24,7 +24,8 @@ int writeAll(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
-LineFile::LineFile(std::string path, Surface* next) : path_(std::move(path)), next_(next) {
+LineFile::LineFile(std::string path, Surface* next, std::size_t maxLines)
+    : path_(std::move(path)), next_(next), maxLines_(maxLines) {
   buffer_.reserve(kBufferLines);
 }
 
@@ -42,7 +43,7 @@ bool LineFile::Open() {
 
 void LineFile::DrawLine(float x1, float y1, float x2, float y2) {
   ++count_;
-  if (error_ == 0) {
+  if (error_ == 0 && count_ <= maxLines_) {
     buffer_.push_back({x1, y1, x2, y2});
     if (buffer_.size() == kBufferLines) flush();
   }
@@ -71,6 +72,7 @@ bool LineFile::flush() {
 int LineFile::ForEach(const LineVisitor& visit) {
   if (!buffer_.empty()) flush();
   if (error_ != 0) return error_;
+  if (Overflowed()) return EFBIG;
   std::vector<Line> chunk(kBufferLines);
   for (off_t offset = 0;;) {
     ssize_t n = ::pread(fd_, chunk.data(), chunk.size() * sizeof(Line), offset);

@@ -15,8 +15,9 @@ namespace pz {
 
 class LineFile : public Surface {
  public:
-  // Lines go to `path`, a new file of the caller's private folder.
-  LineFile(std::string path, Surface* next);
+  // Lines go to `path`, a new file of the caller's private folder, up to
+  // `maxLines` of them.
+  LineFile(std::string path, Surface* next, std::size_t maxLines = kMaxKeptLines);
   // Closes and removes the file.
   ~LineFile() override;
   LineFile(const LineFile&) = delete;
@@ -31,14 +32,21 @@ class LineFile : public Surface {
   void Refresh() override;
   PixelImage Snapshot() const override;
 
+  const std::string& Path() const { return path_; }
   // Lines requested so far.
   std::size_t Count() const { return count_; }
+  // The most lines the file keeps.
+  std::size_t MaxLines() const { return maxLines_; }
+  // True once more lines were requested than the file keeps: the first
+  // MaxLines() are there, the file grows no further, and walking it reports
+  // EFBIG.
+  bool Overflowed() const { return count_ > maxLines_; }
   // 0, or the errno value of the first failure to keep a line (the disk
   // full): the file then misses lines, and walking it reports the error.
   int Error() const { return error_; }
 
   // Walks every line in the order drawn. Returns 0, or the error that lost
-  // lines or that stopped the reading.
+  // lines (EFBIG past MaxLines()) or that stopped the reading.
   int ForEach(const LineVisitor& visit);
   LineSource Source() {
     return [this](const LineVisitor& visit) { return ForEach(visit); };
@@ -52,6 +60,7 @@ class LineFile : public Surface {
   int fd_ = -1;
   int error_ = 0;
   std::size_t count_ = 0;
+  std::size_t maxLines_;
   std::vector<Line> buffer_;  // lines not yet written, at most kBufferLines
 };
 

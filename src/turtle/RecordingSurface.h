@@ -12,6 +12,12 @@ namespace pz {
 
 using Line = std::array<float, 4>;  // x1, y1, x2, y2 in user units
 
+// The most lines a drawing's log keeps (16 bytes each, 64 MB), in memory or
+// in a file: a program that draws forever must eat neither memory nor disk.
+// Beyond it every host says the lines are not all there (no SVG, no
+// "lines"), while the image goes on.
+inline constexpr std::size_t kMaxKeptLines = 4'000'000;
+
 class RecordingSurface : public Surface {
  public:
   explicit RecordingSurface(Surface* next = nullptr) : next_(next) {}

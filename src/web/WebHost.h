@@ -27,7 +27,7 @@ namespace pz {
 // browser is bounded.
 class WebSurface : public Surface {
  public:
-  static constexpr std::size_t kMaxLines = 4'000'000;  // 16 bytes each
+  static constexpr std::size_t kMaxLines = kMaxKeptLines;  // 16 bytes each
   void DrawLine(float x1, float y1, float x2, float y2) override {
     image_.DrawLine(x1, y1, x2, y2);
     if (lines_.size() < kMaxLines) lines_.push_back({x1, y1, x2, y2});

@@ -109,8 +109,10 @@ TEST_F(OutputFaults, AFullTemporaryDiskFailsTheLineOutputs) {
   std::string command = "TMPDIR='" + disk.Path() + "' \"$PZ\" --json --svg out.svg --png out.png many.txt >out.txt";
   Outcome o = Shell(command);
   EXPECT_EQ(o.status, 4) << o.err;
-  EXPECT_NE(o.err.find("pz-run: cannot write out.svg: No space left on device"), std::string::npos) << o.err;
-  EXPECT_NE(o.err.find("pz-run: cannot write standard output: No space left on device"), std::string::npos);
+  std::string why = ": cannot keep the drawing's lines in " + disk.Path() + "/pz-run.";
+  EXPECT_NE(o.err.find("pz-run: cannot write out.svg" + why), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("pz-run: cannot write standard output" + why), std::string::npos) << o.err;
+  EXPECT_EQ(count(o.err, "/PzLines.bin: No space left on device\n"), 2) << o.err;
   EXPECT_EQ(work.Read("out.txt"), "");  // no JSON with lines missing
   EXPECT_FALSE(fs::exists(work.Path() + "/out.svg"));
   EXPECT_TRUE(fs::exists(work.Path() + "/out.png"));
@@ -173,7 +175,7 @@ TEST_F(OutputFaults, ASecondStopGivesTheOutputsUp) {
   work.Write("endless.txt", "pen 1\n:top\nrun 1\nrot ++1\ngoto :top\n");
   Outcome o = Shell(
       "\"$PZ\" --svg out.svg --json endless.txt >out.txt & pid=$!; "
-      "for i in $(seq 400); do [ \"$(stat -c %s \"$TMPDIR\"/*/PzLines.bin 2>/dev/null)\" -gt 64000000 ] 2>/dev/null && break; "
+      "for i in $(seq 400); do [ \"$(stat -c %s \"$TMPDIR\"/*/PzLines.bin 2>/dev/null)\" -gt 32000000 ] 2>/dev/null && break; "
       "sleep 0.05; done; kill -TERM $pid; sleep 0.05; kill -TERM $pid; wait $pid");
   EXPECT_EQ(o.status, 4) << o.err;
   EXPECT_EQ(count(o.err, "\n"), 2) << o.err;
@@ -265,6 +267,52 @@ TEST_F(OutputFaults, MemoryThatRunsOutIsNomem) {
   EXPECT_EQ(j["key"], "nomem");
   EXPECT_EQ(j["message"], "メモリが足りません。\rエラーが発生した命令は、命令表示部に表示されています。");
   EXPECT_NE(work.Read("huge.svg").find("</svg>"), std::string::npos);
+}
+
+// Past the lines that are kept (4,000,000), the line file grows no further:
+// the SVG is not written (its old file stays) and the JSON goes without
+// "lines", each said with the limit (status 4), while the run, the PNG and
+// every other member go on.
+TEST_F(OutputFaults, ADrawingPastTheKeptLinesWritesNoLines) {
+  work.Write("endless.txt", "pen 1\n:top\nrun 1\nrot ++1\ngoto :top\n");
+  work.Write("out.svg", "old");
+  Outcome o = Run("--max-steps 12000030 --svg out.svg --png out.png --json endless.txt");
+  EXPECT_EQ(o.status, 4) << o.err;
+  std::string why = ": the drawing has more than 4000000 lines, the most that are kept\n";
+  EXPECT_EQ(o.err, "pz-run: cannot write out.svg" + why + "pz-run: \"lines\" left out of the JSON" + why);
+  EXPECT_EQ(work.Read("out.svg"), "old");
+  EXPECT_TRUE(fs::exists(work.Path() + "/out.png"));
+  nlohmann::json j = nlohmann::json::parse(work.Read("out.txt"));
+  EXPECT_FALSE(j.contains("lines"));
+  EXPECT_EQ(j["key"], "stopped");
+  EXPECT_EQ(j["steps"], 12000030);
+}
+
+// The JSON of a statement as long as the whole program (100 MB) is written
+// a piece at a time: it fits where the run alone fits, in twice the
+// program's size and 50 MB.
+TEST_F(OutputFaults, TheJsonOfAHugeStatementFitsBesideTheRun) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+  work.Write("huge.txt", "run " + std::string(100'000'000, '9') + "\n");
+  Outcome o = Shell("ulimit -v 300000; \"$PZ\" --json huge.txt >out.txt");
+  EXPECT_EQ(o.status, 1) << o.err;
+  EXPECT_EQ(o.err.find("pz-run: "), std::string::npos) << o.err;
+  std::string out = work.Read("out.txt");
+  EXPECT_EQ(out.rfind("{\"display\":\"run 9999", 0), 0u);
+  EXPECT_GT(out.size(), 100'000'000u);
+  EXPECT_EQ(out.substr(out.size() - 2), "}\n");
+}
+
+// A long statement of characters of two and three bytes comes whole into
+// the JSON, however its pieces fall.
+TEST_F(OutputFaults, ALongStatementComesWholeIntoTheJson) {
+  std::string statement;
+  for (int i = 0; i < 40000; ++i) statement += i % 3 == 0 ? "\xC3\xA9" : "\xE3\x81\x82";
+  work.Write("long.txt", statement + "\n");
+  ASSERT_EQ(Run("--json long.txt").status, 1);
+  EXPECT_EQ(nlohmann::json::parse(work.Read("out.txt"))["display"], statement);
 }
 
 // Lines beyond what a buffer holds come back whole and in order from the

@@ -126,6 +126,23 @@ TEST(LineFile, ReportsLostLines) {
   EXPECT_TRUE(std::filesystem::exists(folder.Path() + "/taken"));  // not ours: left alone
 }
 
+// Past its most lines the file grows no further: the lines are counted and
+// passed on, and walking it reports EFBIG.
+TEST(LineFile, KeepsNoMoreThanItsMostLines) {
+  test::TempFolder folder;
+  RecordingSurface next;
+  LineFile file(folder.Path() + "/lines", &next, 3);
+  ASSERT_TRUE(file.Open());
+  for (int i = 0; i < 3; ++i) file.DrawLine(0, 0, 1, float(i));
+  EXPECT_FALSE(file.Overflowed());
+  EXPECT_EQ(file.ForEach([](const Line&) { return true; }), 0);
+  for (int i = 0; i < 5000; ++i) file.DrawLine(0, 0, 1, float(i));
+  EXPECT_TRUE(file.Overflowed());
+  EXPECT_EQ(file.ForEach([](const Line&) { return true; }), EFBIG);
+  EXPECT_EQ(std::filesystem::file_size(folder.Path() + "/lines"), 3 * sizeof(Line));
+  EXPECT_EQ(next.Lines().size(), 5003u);
+}
+
 // Bytes that something else wrote into the line file, a part of a record
 // among them, make the walk fail with EIO; it never waits on them.
 TEST(LineFile, AStrayPartOfARecordIsAnError) {
