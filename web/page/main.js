@@ -18,7 +18,6 @@ const RUN = "実行", STOP = "停止";
 const canvas = $("Picture1");
 const context = canvas.getContext("2d");
 let rgba = new Uint8ClampedArray(WIDTH * HEIGHT * 4).fill(255);
-let svgText = "";
 let pendingPaint = false;
 let turtle = { x: 0, y: 0, r: 0 };
 
@@ -182,10 +181,10 @@ const readyPromise = new Promise((resolve) => { ready = resolve; });
 let runsEnded = 0;
 worker.onmessage = ({ data }) => {
   if (data.type === "ready") return ready();
+  if (data.type === "svg") return saveSvg(data.svg);
   if (data.type === "ended") ++runsEnded;
   state = data.state;
   if (data.rgba) { rgba = new Uint8ClampedArray(data.rgba.buffer ?? data.rgba); schedulePaint(); }
-  if (data.svg !== undefined) svgText = data.svg;
   show(data.type === "ended");
 };
 
@@ -259,10 +258,11 @@ $("Command7").onclick = () => $("about").showModal();
 $("Command6").onclick = () => window.open("help/DORuzaViraz.html", "_blank", "noopener");
 $("copy").onclick = async () => navigator.clipboard?.write?.([new ClipboardItem({ "image/png": await pngBlob() })]);
 $("save-png").onclick = async () => download(current.name.replace(/\.[^.]*$/, "") + ".png", await pngBlob(), "image/png");
-$("save-svg").onclick = () => {
-  if (!svgText) { $("hint").textContent = "線が多すぎるため、SVG では保存できません。"; return; }
-  download(current.name.replace(/\.[^.]*$/, "") + ".svg", svgText, "image/svg+xml");
-};
+$("save-svg").onclick = () => worker.postMessage({ type: "svg" });
+function saveSvg(svg) {
+  if (!svg) { $("hint").textContent = "線が多すぎるため、SVG では保存できません。"; return; }
+  download(current.name.replace(/\.[^.]*$/, "") + ".svg", svg, "image/svg+xml");
+}
 $("show-program").onclick = () => { $("program-window").hidden = !$("program-window").hidden; };
 $("tb-run").onclick = run;
 $("tb-stop").onclick = stop;

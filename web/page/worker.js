@@ -3,9 +3,10 @@
 // taken within one batch; progress goes back at most every 16 ms.
 //
 // Messages in: {type: "start" | "step", name, program}, "stop", "hold",
-// "resume", {type: "pace", perSecond}, {type: "single", display}, "clear".
+// "resume", {type: "pace", perSecond}, {type: "single", display}, "clear", "svg".
 // Messages out: {type: "ready", nomemMessage}, {type: "progress", state,
-// rgba} and {type: "ended", state, rgba, svg}.
+// rgba}, {type: "ended", state, rgba} and, when asked, {type: "svg", svg}
+// ("" when the drawing has too many lines for it).
 import { createEngine, keyIndex } from "./engine.js";
 
 const BATCH_MS = 10;
@@ -29,9 +30,7 @@ function report(type) {
   const state = engine.state();
   const rgba = engine.rgba();
   lastRgba = rgba.slice();
-  const message = { type, state, rgba };
-  if (type === "ended") message.svg = engine.svg();
-  postMessage(message, [rgba.buffer]);
+  postMessage({ type, state, rgba }, [rgba.buffer]);
 }
 
 // Memory ran out: the module is spent. The page keeps what the last batch
@@ -128,6 +127,8 @@ onmessage = async ({ data }) => {
         engine.setDisplay(data.display);
         engine.single();
         return report("ended");
+      case "svg":  // made when asked for: a long drawing's SVG is large
+        return postMessage({ type: "svg", svg: engine.svg() });
       case "clear":
         engine.clear();
         return report("progress");
