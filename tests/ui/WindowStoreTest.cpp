@@ -352,7 +352,7 @@ bool endsBySelf(QProcess& process) {
   return ended;
 }
 
-// SIGTERM, SIGHUP and SIGINT each close a real window as its close box
+// Each signal that ends a process closes a real window as its close box
 // does: it ends normally and deletes its store, whether that lies in the
 // application folder or in a folder of its own (a first window holds the
 // application folder).
@@ -361,8 +361,9 @@ TEST(Signals, EachClosesTheWindowAndDeletesItsStore) {
     int signal;
     bool own;
   };
-  const Case cases[] = {{SIGTERM, false}, {SIGHUP, false}, {SIGINT, false},
-                        {SIGTERM, true},  {SIGHUP, true},  {SIGINT, true}};
+  std::vector<Case> cases;
+  for (int signal : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU})
+    for (bool own : {false, true}) cases.push_back({signal, own});
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.own ? ", a folder of its own" : ", application folder"));
     TempFolder appFolder, elsewhere;

@@ -12,7 +12,10 @@
 namespace pz {
 namespace {
 
-constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
+// The signals that close the window as SIGTERM does. SIGXFSZ is not among
+// them: it is ignored, so that a save past the file size limit fails with
+// EFBIG and says so, and the window stays.
+constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU};
 
 // What a signal handler and an exit handler can reach: they take no
 // arguments, so this one state of the process is all they have.
@@ -60,11 +63,13 @@ void catchSignals() {
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   for (int signal : kSignals) ::sigaction(signal, &action, nullptr);
+  ::signal(SIGXFSZ, SIG_IGN);
 }
 
 // Gives each signal its default meaning back.
 void releaseSignals() {
   for (int signal : kSignals) ::signal(signal, SIG_DFL);
+  ::signal(SIGXFSZ, SIG_DFL);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // How the window goes away when it is told to by a signal, or loses its
-// display, without a question on the way. SIGTERM, SIGHUP and SIGINT close
+// display, without a question on the way. SIGTERM, SIGHUP, SIGINT, SIGQUIT,
+// SIGUSR1, SIGUSR2, SIGALRM and SIGXCPU close
 // the windows through the event loop as their close boxes do; when Qt ends
 // the process itself (its X connection lost, it calls exit()), an exit
 // handler still runs what must not be lost and removes the store.
@@ -13,7 +14,7 @@ class QSocketNotifier;
 
 namespace pz {
 
-// Held by main for the window's life. Catches SIGTERM, SIGHUP and SIGINT into
+// Held by main for the window's life. Catches those signals (SIGXFSZ ignored) into
 // a pipe that the event loop reads; there it runs the tasks, closes every
 // window as the close box does, runs the cleanups and quits. Installs the exit
 // handler that does the same (without windows) when the process ends from
