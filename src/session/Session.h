@@ -30,6 +30,7 @@
 #include "engine/Hint.h"
 #include "engine/Interpreter.h"
 #include "engine/Panel.h"
+#include "engine/Warnings.h"
 #include "session/LoggedSurface.h"
 #include "session/RunPace.h"
 #include "turtle/ImageSurface.h"
@@ -88,6 +89,13 @@ class Session {
   // The hint for a slip that the statement on display shows, when the run
   // ended with the failure `key`; read from the display and the store.
   Hint SlipHint(Key key) { return FindHint(panel_.Text(Field::display), key, store_); }
+  // The warnings of the last run's program after it ended with `ended`,
+  // those of what the run drew among them; their ranges are bytes of
+  // ProgramText().
+  std::vector<Warning> RunWarnings(Key ended) const {
+    return FindWarnings(interpreter_.ProgramText(), ended, interpreter_.Drawing());
+  }
+  std::string_view ProgramText() const { return interpreter_.ProgramText(); }
 
   // Statements a second (1 to 30), or 0 for the fastest pace. A run that
   // goes on takes the new pace at once: running and stepping turn into each

@@ -212,6 +212,15 @@ TEST(ProgramTools, WarningsAreUnderlinedAndToldOnTheCursorsLine) {
   QTest::keyClicks(&p.Editor(), "dim n");
   EXPECT_TRUE(WaitFor([&] { return p.window->Warnings().empty(); }));
   EXPECT_TRUE(underlined(p.Editor(), QTextCharFormat::DotLine).empty());
+  // a run that moved with the pen up and drew nothing says so at its end
+  QTest::keyClick(&p.Editor(), Qt::Key_Return);
+  QTest::keyClicks(&p.Editor(), "run 100");
+  p.Press(Qt::Key_F5);
+  ASSERT_TRUE(p.Idle());
+  ASSERT_EQ(p.window->Warnings().size(), 1u);
+  EXPECT_EQ(p.window->Warnings()[0].line, 2);
+  EXPECT_TRUE(p.window->Warnings()[0].text.contains("pen 1"));
+  EXPECT_EQ(underlined(p.Editor(), QTextCharFormat::DotLine), std::vector<QString>{"run 100"});
 }
 
 // Ctrl+F finds, F3 the next place and Shift+F3 the one before, round the

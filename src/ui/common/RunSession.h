@@ -45,6 +45,8 @@ class RunSession : public QObject {
   std::size_t NextLine() const { return session_.NextLine(); }
   long Steps() const { return session_.Steps(); }
   Hint SlipHint(Key key) { return session_.SlipHint(key); }
+  std::vector<Warning> RunWarnings(Key ended) const { return session_.RunWarnings(ended); }
+  std::string_view ProgramText() const { return session_.ProgramText(); }
 
   // Statements a second (1 to 30), or 0 for the fastest pace: see Session.
   void SetPace(int perSecond);

@@ -228,7 +228,8 @@ void ProgramWatch::runEnded(Key key) {
   shownLine_ = 0;
   window_.Editor().SetMarks(MarkLayer::run, {});
   showArrow(0);
-  if (IsFailure(key)) markFailure(key);
+  if (IsFailure(key)) return markFailure(key);
+  window_.AddRunWarnings(session_.ProgramText(), session_.RunWarnings(key));
 }
 
 // The status line keeps the short text; the hint area has it with the

@@ -104,34 +104,39 @@ bool editsText(const QKeyEvent& key) {
   return !command && !key.text().isEmpty() && key.text().at(0).isPrint();
 }
 
-// The text as a run reads it: its lines joined by "\n", in UTF-8; and the
-// byte at which each line starts.
-struct ProgramBytes {
+// The text as a run reads it: its lines joined by "\n", in UTF-8.
+std::string programBytes(const QTextDocument& document) {
   std::string bytes;
-  std::vector<std::size_t> lineStarts;
-};
-
-ProgramBytes programBytes(const QTextDocument& document) {
-  ProgramBytes program;
   for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next()) {
-    program.lineStarts.push_back(program.bytes.size());
-    program.bytes += block.text().toStdString();
-    if (block.next().isValid()) program.bytes += '\n';
+    bytes += block.text().toStdString();
+    if (block.next().isValid()) bytes += '\n';
   }
-  return program;
+  return bytes;
 }
 
-// The warnings of the text as the window shows them: each range of bytes
+// The byte at which each line of `program` starts, its lines ended as a
+// run ends them: LF, CR LF or CR.
+std::vector<std::size_t> lineStarts(std::string_view program) {
+  std::vector<std::size_t> starts{0};
+  for (std::size_t i = 0; i < program.size(); ++i) {
+    if (program[i] == '\r' && i + 1 < program.size() && program[i + 1] == '\n') ++i;
+    if (program[i] == '\n' || program[i] == '\r') starts.push_back(i + 1);
+  }
+  return starts;
+}
+
+// Warnings as the window shows them: each range of bytes of `program`
 // becomes the characters of its line.
-std::vector<ShownWarning> shownWarnings(const QTextDocument& document) {
-  ProgramBytes program = programBytes(document);
+std::vector<ShownWarning> shownWarnings(std::string_view program, const std::vector<Warning>& warnings) {
+  std::vector<std::size_t> starts = lineStarts(program);
   std::vector<ShownWarning> shown;
-  for (const Warning& w : FindWarnings(program.bytes)) {
-    if (w.line == 0 || w.line > program.lineStarts.size()) continue;
-    std::size_t start = program.lineStarts[w.line - 1];
-    std::size_t lineEnd = w.line < program.lineStarts.size() ? program.lineStarts[w.line] - 1 : program.bytes.size();
+  for (const Warning& w : warnings) {
+    if (w.line == 0 || w.line > starts.size()) continue;
+    std::size_t start = starts[w.line - 1];
+    std::size_t lineEnd = w.line < starts.size() ? starts[w.line] : program.size();
+    while (lineEnd > start && (program[lineEnd - 1] == '\n' || program[lineEnd - 1] == '\r')) --lineEnd;
     std::size_t begin = std::clamp(w.range.begin, start, lineEnd), end = std::clamp(w.range.end, begin, lineEnd);
-    auto characters = [&](std::size_t to) { return QString::fromUtf8(program.bytes.data() + start, qsizetype(to - start)).size(); };
+    auto characters = [&](std::size_t to) { return QString::fromUtf8(program.data() + start, qsizetype(to - start)).size(); };
     shown.push_back({int(w.line), characters(begin), characters(end), QString::fromStdString(w.text)});
   }
   return shown;
@@ -586,7 +591,17 @@ void ProgramWindow::showHintText() {
 
 void ProgramWindow::findWarnings() {
   warningTimer_->stop();
-  SetWarnings(hasFile_ ? shownWarnings(*editor_->document()) : std::vector<ShownWarning>{});
+  if (!hasFile_) return SetWarnings({});
+  std::string program = programBytes(*editor_->document());
+  SetWarnings(shownWarnings(program, FindWarnings(program)));
+}
+
+void ProgramWindow::AddRunWarnings(std::string_view program, const std::vector<Warning>& warnings) {
+  std::vector<ShownWarning> all = warnings_;
+  for (ShownWarning& w : shownWarnings(program, warnings))
+    if (std::find(all.begin(), all.end(), w) == all.end()) all.push_back(std::move(w));
+  std::stable_sort(all.begin(), all.end(), [](const ShownWarning& a, const ShownWarning& b) { return a.line < b.line; });
+  SetWarnings(std::move(all));
 }
 
 void ProgramWindow::ClearFailure() {

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Warnings.h"
 #include "ui/programwindow/ProgramEditor.h"
 #include "ui/programwindow/ProgramFile.h"
 #include "ui/common/ProgramFileName.h"
@@ -188,6 +189,10 @@ class ProgramWindow : public QMainWindow {
   // end may add its own with this.
   void SetWarnings(std::vector<ShownWarning> warnings);
   const std::vector<ShownWarning>& Warnings() const { return warnings_; }
+  // Adds the warnings a run's end gives (those of what it drew) to the
+  // text's own; their ranges are bytes of `program`, the text the run read.
+  // The next change of the text finds the text's own again.
+  void AddRunWarnings(std::string_view program, const std::vector<Warning>& warnings);
   // Takes away the failure's band, underlines and texts (a new run).
   void ClearFailure();
   // While a run goes on the text is read-only (typing says so in the
