@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -28,6 +29,9 @@ struct FileFacts {
   TextSet matched;  // the jump targets that some item is
   std::unordered_map<std::string_view, std::size_t> firstLabelLine;
   std::vector<std::string_view> labels;  // each once, in order
+  // Where the first label or statement that a rule looks at begins: the
+  // items before it get no warning, so the rules' reading starts there.
+  std::optional<Cursor> firstRuled;
 };
 
 // One item of the file with its split, as the rules look at it.
@@ -254,15 +258,21 @@ constexpr Rule kRules[] = {
 };
 
 // The items of `program` in order, each with the line it stands on.
+// From `at`, each visited with where its reading began.
 template <typename Visit>
-void forEachItem(std::string_view program, Visit&& visit) {
-  Cursor at;
+void forEachItemFrom(std::string_view program, Cursor at, Visit&& visit) {
   for (;;) {
-    std::size_t line = at.line;
+    Cursor before = at;
     std::optional<std::string_view> item = ReadItem(program, at);
     if (!item) return;
-    visit(*item, line);
+    if constexpr (std::is_invocable_v<Visit, std::string_view, std::size_t, Cursor>) visit(*item, before.line, before);
+    else visit(*item, before.line);
   }
+}
+
+template <typename Visit>
+void forEachItem(std::string_view program, Visit&& visit) {
+  forEachItemFrom(program, Cursor{}, std::forward<Visit>(visit));
 }
 
 // The command word of a statement, when it is one a rule looks at (a
@@ -312,10 +322,11 @@ class List {
 FileFacts factsOf(std::string_view program) {
   FileFacts facts;
   TextSet targets;
-  forEachItem(program, [&](std::string_view item, std::size_t line) {
-    if (!item.empty() && item[0] == ':' && facts.firstLabelLine.emplace(item, line).second)
-      facts.labels.push_back(item);
-    std::string_view command = ruledCommand(item);
+  forEachItem(program, [&](std::string_view item, std::size_t line, Cursor before) {
+    bool label = !item.empty() && item[0] == ':';
+    if (label && facts.firstLabelLine.emplace(item, line).second) facts.labels.push_back(item);
+    std::string_view command = label ? std::string_view() : ruledCommand(item);
+    if ((label || !command.empty()) && !facts.firstRuled) facts.firstRuled = before;
     if (command != "goto" && command != "if") return;
     std::string head, argument;
     Divide(item, head, argument);
@@ -328,10 +339,18 @@ FileFacts factsOf(std::string_view program) {
   return facts;
 }
 
-void findAll(std::string_view program, const std::optional<Warning>& afterRun, List& list) {
-  FileFacts facts = factsOf(program);
+void findAll(std::string_view program, const std::optional<Warning>& afterRun, List& list, bool plain) {
   bool runWarningDone = !afterRun;
-  forEachItem(program, [&](std::string_view item, std::size_t line) {
+  if (!plain && !MayWarn(program)) {
+    if (!runWarningDone) list.Add(*afterRun);
+    return;
+  }
+  FileFacts facts = factsOf(program);
+  if (!plain && !facts.firstRuled) {
+    if (!runWarningDone) list.Add(*afterRun);
+    return;
+  }
+  forEachItemFrom(program, plain || !facts.firstRuled ? Cursor{} : *facts.firstRuled, [&](std::string_view item, std::size_t line) {
     std::size_t begin = std::size_t(item.data() - program.data());
     if (!runWarningDone && afterRun->range.begin <= begin) {
       list.Add(*afterRun);
@@ -351,23 +370,38 @@ void findAll(std::string_view program, const std::optional<Warning>& afterRun, L
   if (!runWarningDone) list.Add(*afterRun);
 }
 
-}  // namespace
+// The warnings after a run that ended with `ended`, or none.
+std::optional<Warning> runWarning(std::string_view program, Key ended, const DrawingRecord& drawing) {
+  bool whole = ended == Key::none || ended == Key::end;
+  if (whole && !drawing.lineRequested && drawing.penUpRunLine != 0 && drawing.penUpRun.end <= program.size())
+    return Warning{drawing.penUpRunLine, drawing.penUpRun,
+                   "線が一本も描かれませんでした。最初の run の前に「pen 1」を書きます。"};
+  return std::nullopt;
+}
 
-std::vector<Warning> FindWarnings(std::string_view program) {
+std::vector<Warning> find(std::string_view program, const std::optional<Warning>& afterRun, bool plain) {
   List list;
-  findAll(program, std::nullopt, list);
+  findAll(program, afterRun, list, plain);
   return std::move(list).Take();
 }
 
+}  // namespace
+
+bool MayWarn(std::string_view program) {
+  static constexpr std::string_view kNeeded[] = {":", "\t", "if", "goto", "let", "cal", "dim"};
+  for (std::string_view needed : kNeeded)
+    if (program.find(needed) != std::string_view::npos) return true;
+  return false;
+}
+
+std::vector<Warning> FindWarnings(std::string_view program) { return find(program, std::nullopt, false); }
+
 std::vector<Warning> FindWarnings(std::string_view program, Key ended, const DrawingRecord& drawing) {
-  std::optional<Warning> afterRun;
-  bool whole = ended == Key::none || ended == Key::end;
-  if (whole && !drawing.lineRequested && drawing.penUpRunLine != 0 && drawing.penUpRun.end <= program.size())
-    afterRun = Warning{drawing.penUpRunLine, drawing.penUpRun,
-                       "線が一本も描かれませんでした。最初の run の前に「pen 1」を書きます。"};
-  List list;
-  findAll(program, afterRun, list);
-  return std::move(list).Take();
+  return find(program, runWarning(program, ended, drawing), false);
+}
+
+std::vector<Warning> PlainFindWarnings(std::string_view program, Key ended, const DrawingRecord& drawing) {
+  return find(program, runWarning(program, ended, drawing), true);
 }
 
 }  // namespace pz

@@ -39,4 +39,13 @@ std::vector<Warning> FindWarnings(std::string_view program);
 // such move.
 std::vector<Warning> FindWarnings(std::string_view program, Key ended, const DrawingRecord& drawing);
 
+// The fast path of both: a program without a label, a tab or any of the words
+// the rules look at (if, goto, let, cal, dim) cannot warn, so one search of
+// the text for each answers it (an unrolled drawing of 100,000 segments is not
+// read item by item again after its run); a program that can is read from its
+// first label or ruled statement on. PlainFindWarnings reads every item of
+// every program; tests and the fuzzer hold FindWarnings to it.
+bool MayWarn(std::string_view program);
+std::vector<Warning> PlainFindWarnings(std::string_view program, Key ended, const DrawingRecord& drawing);
+
 }  // namespace pz

@@ -50,6 +50,30 @@ TEST(Warnings, EveryExampleProgramGetsNone) {
   EXPECT_GT(examples, 0);
 }
 
+// The fast path skips programs that hold none of the words, labels or tabs
+// the rules look at, and the items before the first one that does; every
+// such program must get what reading every item gives.
+TEST(Warnings, TheFastPathGivesWhatReadingEveryItemGives) {
+  DrawingRecord none;
+  DrawingRecord moved;
+  moved.penUpRunLine = 2;
+  moved.penUpRun = {8, 15};
+  const char* programs[] = {
+      "", "run 100\nrot 90\n", "run 100\nrun 100\nif n < 1 then :x\n", "\"goto :nowhere\"\n",
+      "run 1\ng\toto :x\n", "rot 1\n:a\n:a\n", "' if\nrun 1, dim a b\n", "run 1\r\nlet n = n + 1 * 2\r\n",
+      "run 1\n\tcal n = 1 + 2 3\n",
+  };
+  for (const char* program : programs)
+    for (const DrawingRecord& drawing : {none, moved})
+      for (Key key : {Key::none, Key::end, Key::nolabel})
+        EXPECT_EQ(FindWarnings(program, key, drawing), PlainFindWarnings(program, key, drawing)) << program;
+  for (const test::WarningCase& c : test::kWarningCases) {
+    std::string shifted = "run 1\nrot 1\n" + std::string(c.program);
+    EXPECT_EQ(FindWarnings(shifted, Key::none, none), PlainFindWarnings(shifted, Key::none, none)) << c.program;
+  }
+  EXPECT_FALSE(MayWarn("pen 1\nrun 100\nrot ++91\n' segments\n"));
+}
+
 TEST(Warnings, OnlyComparisonsOtherThanEqualityAreWarnedOf) {
   for (const char* word : {"<", ">", "<=", ">=", "<>", "!=", "＜", "＞", "≦", "≧", "≠"}) {
     std::string program = std::string("if n ") + word + " 1 then :x\n:x\n";

@@ -1,11 +1,13 @@
 // Whole runs of arbitrary program bytes with a statement budget: the run
-// ends within it, with a known key, and the store stays well formed.
+// ends within it, with a known key, and the store stays well formed; its
+// warnings are those of the plain reading of every item.
 #include <cstdint>
 #include <string>
 
 #include "FuzzCheck.h"
 #include "FuzzStore.h"
 #include "engine/Interpreter.h"
+#include "engine/Warnings.h"
 #include "turtle/RecordingSurface.h"
 #include "vars/StoreFormat.h"
 
@@ -53,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(run.Steps() <= kBudget);
   FUZZ_CHECK(!run.Running());
   FUZZ_CHECK(pz::IsWellFormedStore(store.Contents()));
+  FUZZ_CHECK(pz::FindWarnings(run.ProgramText(), key, run.Drawing()) ==
+             pz::PlainFindWarnings(run.ProgramText(), key, run.Drawing()));
   pz::Key single = run.Single();
   FUZZ_CHECK(isKnownKey(single) && single != pz::Key::stopped);
   FUZZ_CHECK(pz::IsWellFormedStore(store.Contents()));
