@@ -1,6 +1,7 @@
 #include "base/Divide.h"
 
 #include "base/Bytes.h"
+#include "base/FastPaths.h"
 
 namespace pz {
 namespace {
@@ -75,6 +76,7 @@ bool hasTabOrDoubleBlank(const char* p, const char* end) {
 }  // namespace
 
 bool DivideInPlace(std::string_view all, std::string_view& head, std::string_view& rest) {
+  if constexpr (IsPlain(FastPath::divide)) return false;
   const char* p = all.data();
   const char* end = p + all.size();
   while (p < end && *p == ' ') ++p;
@@ -91,6 +93,7 @@ bool DivideInPlace(std::string_view all, std::string_view& head, std::string_vie
 }
 
 void Divide(std::string_view all, std::string& head, std::string& rest) {
+  if constexpr (IsPlain(FastPath::divide)) return PlainDivide(all, head, rest);
   if (all.find('\t') == std::string_view::npos) return divideWithoutTabs(all, head, rest);
   bool inHead = true;
   bool firstOfRest = true;  // no character of the rest looked at yet: a blank there is dropped

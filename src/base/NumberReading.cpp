@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/DecimalDigits.h"
+#include "base/FastPaths.h"
 
 namespace pz {
 namespace {
@@ -206,6 +207,7 @@ QuickNumber quickNumber(std::string_view t) {
 }  // namespace
 
 double NumVal(std::string_view text) {
+  if constexpr (IsPlain(FastPath::numberReading)) return PlainNumVal(text);
   QuickNumber quick = quickNumber(text);
   if (quick.ok) return quick.value;
   NumberExtent n = scanNumber(text);
@@ -241,6 +243,11 @@ bool IsNumText(std::string_view text) {
 }
 
 bool ReadNumText(std::string_view text, double& value) {
+  if constexpr (IsPlain(FastPath::numberReading)) {
+    if (!IsNumText(text)) return false;
+    value = NumVal(text);
+    return true;
+  }
   if (text.empty()) return false;
   char c = text[0];  // a number starts with a blank, a sign, a digit or a point; a name does not
   if (!(isDigit(c) || isBlank(c) || c == '-' || c == '+' || c == '.')) return false;

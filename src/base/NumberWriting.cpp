@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/DecimalDigits.h"
+#include "base/FastPaths.h"
 #include "base/NumberReading.h"
 
 namespace pz {
@@ -57,6 +58,7 @@ void appendPlainNumStr(std::string& out, double value, int digits) {
 
 // NumStr appended to `out`: the fast paths, else the plain version.
 void appendNumStr(std::string& out, double value, int digits) {
+  if constexpr (IsPlain(FastPath::numberWriting)) return appendPlainNumStr(out, value, digits);
   SevenDigits seven;
   if (digits == kSingleDigits && SevenDigitsOf(std::fabs(value), seven)) {
     appendSevenDigitNumber(out, value < 0, seven);
@@ -120,6 +122,7 @@ void appendPlainFormatNum(std::string& out, double value, int digits) {
 
 // FormatNum appended to `out`: the fast paths, else the plain version.
 void appendFormatNum(std::string& out, double value, int digits) {
+  if constexpr (IsPlain(FastPath::numberWriting)) return appendPlainFormatNum(out, value, digits);
   if (value == 0) {
     out.append("0.00");
     return;
@@ -151,6 +154,7 @@ std::string PlainNumStr(double value, int digits) {
 }
 
 double RoundToDigits(double value, int digits) {
+  if constexpr (IsPlain(FastPath::numberWriting)) return NumVal(NumStr(value, digits));
   if (value == 0) return 0;
   // A whole number of at most `digits` digits is written exactly.
   if (std::fabs(value) < kPowersOfTen[digits] && value == double(std::int64_t(value))) return value;

@@ -2,6 +2,7 @@
 
 #include "base/Bytes.h"
 #include "base/Cp932.h"
+#include "base/FastPaths.h"
 #include "base/WithinMemory.h"
 
 #include <algorithm>
@@ -182,6 +183,11 @@ std::optional<Program> Program::Read(int fd, std::size_t expected, const volatil
 }
 
 JumpTarget Program::Find(std::string_view target) {
+  if constexpr (IsPlain(FastPath::jumpTargets)) {
+    JumpTarget result = PlainFind(target);
+    scanned_ += result.found ? result.after.pos : text_.size();
+    return result;
+  }
   bool inText = !target.empty() && std::less_equal<>()(text_.data(), target.data()) &&
                 std::less_equal<>()(target.data() + target.size(), text_.data() + text_.size());
   if (!inText) return lookUp(target);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/DecimalDigits.h"
+#include "base/FastPaths.h"
 #include "base/NumberReading.h"
 #include "base/NumberWriting.h"
 
@@ -36,6 +37,7 @@ double PlainFormatNumRead(double value, int digits, NumberText& text) {
 }
 
 double FormatSingle(float value, NumberText& text) {
+  if constexpr (IsPlain(FastPath::twoDecimals)) return PlainFormatNumRead(value, kSingleDigits, text);
   SevenDigits seven;
   if (!SevenDigitsOf(std::fabs(double(value)), seven)) return PlainFormatNumRead(value, kSingleDigits, text);
   std::uint64_t n = HundredthsOf(seven);
@@ -44,6 +46,10 @@ double FormatSingle(float value, NumberText& text) {
 }
 
 double ReadTwoDecimals(float value) {
+  if constexpr (IsPlain(FastPath::twoDecimals)) {
+    NumberText text;
+    return PlainFormatNumRead(value, kSingleDigits, text);
+  }
   SevenDigits seven;
   if (!SevenDigitsOf(std::fabs(double(value)), seven)) {
     NumberText text;
@@ -53,6 +59,7 @@ double ReadTwoDecimals(float value) {
 }
 
 double FormatNumRead(double value, int digits, NumberText& text) {
+  if constexpr (IsPlain(FastPath::twoDecimals)) return PlainFormatNumRead(value, digits, text);
   std::uint64_t n = 0;
   if (digits != kDoubleDigits || value == 0 || !NearestHundredths(value, n))
     return PlainFormatNumRead(value, digits, text);

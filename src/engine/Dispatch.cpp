@@ -3,6 +3,7 @@
 #include <iterator>
 #include <optional>
 
+#include "base/FastPaths.h"
 #include "base/Keywords.h"
 #include "base/Program.h"
 #include "engine/Jumps.h"
@@ -78,6 +79,7 @@ Key SelCom(Panel& panel, Machine& machine, Command command, std::string_view arg
 }
 
 Key SelCom(Panel& panel, FieldMemo& fields, Machine& machine, Command command, std::string_view argument) {
+  if constexpr (IsPlain(FastPath::fieldMemo)) return SelCom(panel, machine, command, argument);
   TurtleState start;
   if (!fields.Read(panel, start)) return Key::overflow;
   Key key = runHandler(machine, command, start, argument);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "base/Divide.h"
+#include "base/FastPaths.h"
 
 #include <algorithm>
 
@@ -85,7 +86,7 @@ bool Interpreter::Pending() {
   if (!program_) return false;
   if (next_) return true;
   Cursor from = program_->Position();
-  bool again = from.pos < farthest_;
+  bool again = !IsPlain(FastPath::statementCache) && from.pos < farthest_;
   if (again) {
     if (const FoundStatement* known = cache_.Find(from)) {
       touched_ += known->after.pos - from.pos;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/Divide.h"
+#include "base/FastPaths.h"
 #include "base/Program.h"
 
 #include "vars/Operand.h"
@@ -52,7 +53,7 @@ struct IfWords {
 
 void splitIf(std::string_view argument, IfWords& w) {
   std::string_view rest1, word2, rest2, rest3, word4;
-  if (DivideInPlace(argument, w.a, rest1)) {  // rest1 is shortened already
+  if (!IsPlain(FastPath::ifSplit) && DivideInPlace(argument, w.a, rest1)) {  // rest1 is shortened already
     splitShortened(rest1, word2, rest2);
     splitShortened(rest2, w.b, rest3);
     splitShortened(rest3, word4, w.target);
@@ -61,7 +62,7 @@ void splitIf(std::string_view argument, IfWords& w) {
   std::array<std::string, 8>& c = w.copies.emplace();
   Divide(argument, c[0], c[1]);
   w.a = c[0];
-  if (isShortened(c[1])) {
+  if (!IsPlain(FastPath::ifSplit) && isShortened(c[1])) {
     splitShortened(c[1], word2, rest2);
     splitShortened(rest2, w.b, rest3);
     splitShortened(rest3, word4, w.target);

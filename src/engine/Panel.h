@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/FastPaths.h"
 #include "base/TwoDecimals.h"
 
 namespace pz {
@@ -103,12 +104,14 @@ class TextPanel : public Panel {
     changed(i);
   }
   void SetTwoDecimals(Field field, float value) override {
+    if constexpr (IsPlain(FastPath::panelTexts)) return Panel::SetTwoDecimals(field, value);
     std::size_t i = index(field);
     numbers_[i] = value;
     pending_[i] = true;
     changed(i);
   }
   void ShowStatement(std::string_view statement) override {
+    if constexpr (IsPlain(FastPath::panelTexts)) return Panel::ShowStatement(statement);
     std::size_t i = index(Field::display);
     statement_ = statement;
     pending_[i] = true;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/FastPaths.h"
+
 namespace pz {
 
 // std::floor (the plain version), worked out without the library's care for
@@ -13,6 +15,7 @@ namespace pz {
 // and is one too high for a negative value that is not whole.
 // Lines of about 430 pixels draw 5-15% faster with it (10% fewer instructions).
 inline double FloorOf(double x) {
+  if constexpr (IsPlain(FastPath::pixelFloor)) return std::floor(x);
   if (!(std::fabs(x) < 4503599627370496.0)) return x;
   double t = double(std::int64_t(x));
   return t > x ? t - 1 : t;

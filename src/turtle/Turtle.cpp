@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/Divide.h"
+#include "base/FastPaths.h"
 #include "base/NumberReading.h"
 #include "base/NumberWriting.h"
 #include "vars/Operand.h"
@@ -37,7 +38,8 @@ void Headings::Direction(float r, double& sine, double& cosine) {
     sine = std::sin(angle);
     cosine = std::cos(angle);
   };
-  if (!(r >= 0.0f && r < 360.0f) || r != float(int(r)) || std::signbit(r)) return compute();
+  if (IsPlain(FastPath::headings) || !(r >= 0.0f && r < 360.0f) || r != float(int(r)) || std::signbit(r))
+    return compute();
   std::size_t degree = std::size_t(r);
   if (!known_[degree]) {
     compute();

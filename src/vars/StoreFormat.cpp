@@ -1,6 +1,7 @@
 #include "vars/StoreFormat.h"
 
 #include "base/Bytes.h"
+#include "base/FastPaths.h"
 
 #include <bit>
 #include <cstdint>
@@ -123,6 +124,7 @@ std::size_t scanNarrow(std::string_view data, std::string_view name, std::size_t
 }  // namespace
 
 std::size_t FindRecord(std::string_view data, std::string_view name) {
+  if constexpr (IsPlain(FastPath::storeScan)) return PlainFindRecord(data, name);
   if (name.empty()) return std::string_view::npos;
   if (namedAt(data, 0, name)) return 0;
   std::size_t i = 0, found = std::string_view::npos;

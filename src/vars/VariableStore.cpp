@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "base/Bytes.h"
+#include "base/FastPaths.h"
 #include "base/NumberReading.h"
 #include "base/NumberWriting.h"
 #include "base/TwoDecimals.h"
@@ -189,6 +190,7 @@ Key VariableStore::findRecord(std::string_view name, StoreRecord& record) {
 }
 
 bool VariableStore::valueOf(std::string_view slot, float& value) {
+  if constexpr (IsPlain(FastPath::valueCache)) return ToSingle(NumVal(slot), value);
   if (slot.size() == kValueWidth) {
     std::uint64_t head = LoadWord(slot.data());
     for (const KnownValue& k : known_) {
