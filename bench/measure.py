@@ -1,15 +1,18 @@
 """Measures pz-run, its floors and its peers, and writes the figures as JSON.
 
 usage: measure.py --pz-run BIN --floors DIR --work DIR --peers DIR
-                  --out FILE [--rounds N] [--window BIN]
+                  --out FILE [--rounds N] [--window BIN] [--older BIN]
 
 bench/run calls this after building, under xvfb-run so that the peers that
 need an X server find one. Every timed command is run once first to check
-that it does the work it should; then all of them are run ROUNDS times,
-round-robin in a new order each round, so that machine noise hits all alike,
-and the median wall time of each is kept. A cost per operation is the median
-of the work less the median of an empty program of the same kind, divided by
-the number of operations. Nothing is judged here; report.py does that.
+that it does the work it should; then all of them (pz-run, its floors, the
+peers and, with --older, the pz-run of an older build) are run once per
+round, ROUNDS rounds (at least 11), in a new shuffled order each round, so
+that machine noise hits all alike; the load average is noted at the start of
+each round. A cost per operation is, in each round, the work less an empty
+program of the same kind in that round, divided by the number of
+operations; report.py takes the ratios of two costs round by round and
+judges their medians. Nothing is judged here.
 """
 import argparse
 import collections
@@ -31,6 +34,7 @@ KTURTLE_ITERATIONS = 1_000
 STRACE_ITERATIONS = 10_000   # strace slows every call down; fewer turns suffice
 WINDOW_RUNS = 3              # runs of the window's tool for each case
 TIMEOUT = 300                # seconds after which a command counts as hung
+MIN_ROUNDS = 11              # fewer give no honest median of per-round ratios
 
 Timed = collections.namedtuple("Timed", "name argv check env")
 Cost = collections.namedtuple("Cost", "name subject work empty count unit")
@@ -121,6 +125,17 @@ def pz_subjects(args):
     return commands, costs
 
 
+def older_subjects(older, work):
+    """The older build's pz-run on the same workloads: (timed, costs)."""
+    programs = {"W1u": "segments.txt", "W2": "count.txt", "W3": "mixed.txt", "W4": "w4.txt", "W5": "w5.txt"}
+    commands = [timed("older empty", [older, f"{work}/empty.txt"])]
+    commands += [timed(f"older {w}", [older, f"{work}/{f}"]) for w, f in programs.items()]
+    costs = [Cost("W1u statement", "older", "older W1u", "older empty", 2 * SEGMENTS + 1, "statement")]
+    costs += [Cost(w, "older", f"older {w}", "older empty", SEGMENTS if w == "W1u" else ITERATIONS,
+                   "segment" if w == "W1u" else "iteration") for w in programs]
+    return commands, costs
+
+
 def pz_checks(args):
     """The checks of pz-run's workloads, made with --json on their first run."""
     pz, work = args.pz_run, args.work
@@ -200,20 +215,25 @@ def check_all(commands):
 
 
 def round_robin(commands, rounds):
-    """Wall times of every command over `rounds` rounds, in a new order each round."""
+    """Wall times of every command, one per round over `rounds` rounds, in a new
+    shuffled order each round; and the 1-minute load average as each round began."""
     times = {c.name: [] for c in commands}
+    loads = []
     for r in range(rounds):
         order = list(commands)
         random.Random(r).shuffle(order)
+        loads.append(round(os.getloadavg()[0], 2))
         for command in order:
             seconds, _ = run_once(command, capture=False)
             times[command.name].append(seconds)
-        print(f"  round {r + 1} of {rounds} done", file=sys.stderr)
-    return times
+        print(f"  round {r + 1} of {rounds} done (load {loads[-1]})", file=sys.stderr)
+    return times, loads
 
 
 def costs_of(costs, times, medians):
-    """Each cost in microseconds per operation, where both of its commands ran.
+    """Each cost in microseconds per operation, where both of its commands ran:
+    one per round (the work less the empty program of the same round) and
+    their median.
 
     A cost is marked as lost in noise when the fastest run of the work was
     no slower than the slowest run of its empty program: the work then
@@ -222,9 +242,10 @@ def costs_of(costs, times, medians):
     result = []
     for c in costs:
         if c.work in medians and c.empty in medians:
-            us = (medians[c.work] - medians[c.empty]) / c.count * 1e6
+            rounds = [(w - e) / c.count * 1e6 for w, e in zip(times[c.work], times[c.empty])]
             noise = min(times[c.work]) <= max(times[c.empty])
-            result.append(dict(c._asdict(), us=us, work_s=medians[c.work], empty_s=medians[c.empty], noise=noise))
+            result.append(dict(c._asdict(), us=statistics.median(rounds), us_rounds=rounds,
+                               work_s=medians[c.work], empty_s=medians[c.empty], noise=noise))
     return result
 
 
@@ -367,8 +388,9 @@ def parse_args(argv):
     p = argparse.ArgumentParser(description="Measures pz-run, its floors and its peers.")
     for name in ("--pz-run", "--floors", "--work", "--peers", "--out"):
         p.add_argument(name, required=True)
-    p.add_argument("--rounds", type=int, default=7)
+    p.add_argument("--rounds", type=int, default=MIN_ROUNDS)
     p.add_argument("--window", default="")
+    p.add_argument("--older", default="", help="the pz-run of an older build, timed in the same rounds")
     p.add_argument("--python", default="/usr/bin/python3")
     return p.parse_args(argv)
 
@@ -377,6 +399,10 @@ def main(argv):
     args = parse_args(argv)
     os.chdir(args.work)  # where the peers leave what they write
     commands, costs = pz_subjects(args)
+    if args.older:
+        older = older_subjects(args.older, args.work)
+        commands += older[0]
+        costs += older[1]
     missing = {}
     for peer, made in (("python", python_peer(args.peers, args.python)), ("logo", logo_peer(args.peers)),
                        ("kturtle", kturtle_peer(args.peers, args.work))):
@@ -390,10 +416,11 @@ def main(argv):
     failed = check_all(pz_checks(args) + commands)
     live = [c for c in commands if c.name not in failed]
     print(f"timing {len(live)} commands, {args.rounds} rounds", file=sys.stderr)
-    times = round_robin(live, args.rounds)
+    times, loads = round_robin(live, args.rounds)
     medians = {name: statistics.median(t) for name, t in times.items()}
     results = {
-        "machine": machine(), "rounds": args.rounds, "times": times, "medians": medians,
+        "machine": machine(), "rounds": args.rounds, "loads": loads, "times": times, "medians": medians,
+        "older": args.older,
         "costs": costs_of(costs, times, medians), "failed": failed, "missing": missing,
         "counts": {"segments": SEGMENTS, "iterations": ITERATIONS, "kturtle_segments": KTURTLE_SEGMENTS,
                    "kturtle_iterations": KTURTLE_ITERATIONS, "strace_iterations": STRACE_ITERATIONS},

@@ -6,11 +6,19 @@ Prints two tables: the cost of each workload per operation, with its ratio to
 its floor and to each peer, and the targets, each marked met or missed. With
 --markdown it writes both into a Markdown page; with --chart it draws each
 target's figure against its limit as a PNG (matplotlib).
+
+Every ratio of two costs is taken round by round (both were timed in the same
+round) and its median over the rounds is the figure; its spread is half the
+range between the rounds' first and third quartiles. A ratio of pz-run to its
+floor below 1 by more than its spread cannot be true (nothing does the
+floor's calls in less time than the floor): it is reported as a failed
+measurement, not as met.
 """
 import argparse
 import collections
 import json
 import re
+import statistics
 import sys
 
 PEERS = (("python", "Python turtle"), ("logo", "UCBLogo"), ("kturtle", "KTurtle -t"))
@@ -20,7 +28,10 @@ KTURTLE_CAVEAT = ("KTurtle's test mode (`kturtle -t FILE`) draws nothing, writes
 
 # One target: what it measures, how it is written, the limit and whether the
 # figure must stay at most or at least that; None as figure: not measured.
-Target = collections.namedtuple("Target", "name figure unit limit at_most note")
+# `spread`: the round-to-round spread of a ratio; `floor`: a ratio of pz-run
+# to its floor, which cannot honestly fall below 1.
+Target = collections.namedtuple("Target", "name figure unit limit at_most note spread floor",
+                                defaults=(None, False))
 
 
 def cost_table(results):
@@ -49,6 +60,31 @@ def ratio(a, b):
     return a / b if a is not None and b is not None and b > 0 else None
 
 
+def median_spread(values):
+    """The median of `values` and half the range between their quartiles; (None, None) when empty."""
+    if not values:
+        return None, None
+    if len(values) < 2:
+        return values[0], 0.0
+    q1, _, q3 = statistics.quantiles(values, n=4, method="inclusive")
+    return statistics.median(values), (q3 - q1) / 2
+
+
+def round_ratios(table, top, bottom):
+    """The ratio of two costs, (workload, subject) each, round by round: [] when either
+    is missing or lost in noise, or a round's bottom is not above zero."""
+    a, b = table.get(top), table.get(bottom)
+    if not a or not b or a.get("noise") or b.get("noise") or "us_rounds" not in a or "us_rounds" not in b:
+        return []
+    pairs = list(zip(a["us_rounds"], b["us_rounds"]))
+    return [x / y for x, y in pairs] if all(y > 0 for _, y in pairs) else []
+
+
+def paired(table, top, bottom):
+    """(median, spread) of the per-round ratio of two costs, or (None, None)."""
+    return median_spread(round_ratios(table, top, bottom))
+
+
 def fmt(value, digits=2, suffix=""):
     """A figure for a table cell; an en dash when missing."""
     if value is None:
@@ -73,16 +109,26 @@ def cost_rows(results):
         spread = spread_of(results, table.get((key, "pz"), {}).get("work"))
         floor = us(table, work if key != "W1u statement" else "-", "floor")
         per_second = statements[key] * 1e6 / pz if pz else None
+        to_floor = paired(table, (key, "pz"), (work, "floor")) if key != "W1u statement" else (None, None)
         row = [work, unit, fmt(pz), f"{fmt(wall, 3)} ±{spread:.0%}" if spread is not None else fmt(wall, 3),
-               f"{per_second:,.0f}" if per_second else "–", fmt(floor), fmt(ratio(pz, floor), 2, "×")]
+               f"{per_second:,.0f}" if per_second else "–", fmt(floor), fmt_ratio(*to_floor)]
         for peer, _ in PEERS:
             peer_us = us(table, work, peer) if key in ("W1u", "W2", "W3") else None
             if key in ("W1u", "W2", "W3") and lost_in_noise(table, work, peer):
                 row += ["noise", "–"]
+            elif key in ("W1u", "W2", "W3"):
+                row += [fmt(peer_us), fmt_ratio(*paired(table, (work, peer), (key, "pz")))]
             else:
-                row += [fmt(peer_us), fmt(ratio(peer_us, pz), 2, "×")]
+                row += ["–", "–"]
         rows.append(row)
     return rows
+
+
+def fmt_ratio(figure, spread):
+    """A ratio with its spread, e.g. "0.96× ±0.03"; an en dash when missing."""
+    if figure is None:
+        return "–"
+    return fmt(figure, 2, "×") + (f" ±{spread:.2f}" if spread else "")
 
 
 def spread_of(results, command):
@@ -130,17 +176,27 @@ def targets(results):
     empty_ms = empty_ms * 1e3 if empty_ms is not None else None
     peak_mib = results["peak_kb"] / 1024 if results.get("peak_kb") else None
     kt_note = "test mode, see note"
+    def peer(work, who):  # the peer's cost over pz-run's, round by round
+        return paired(t, (work, who), (work, "pz"))
+
+    def against(work, other):  # pz-run's cost over `other`'s, round by round
+        return paired(t, (work, "pz"), other)
+
+    def target(name, figure_spread, limit, at_most, note="", floor=False):
+        figure, spread = figure_spread
+        return Target(name, figure, "×", limit, at_most, note, spread, floor)
+
     return [
         Target("W1u µs per statement", pz["W1u statement"], "µs", 0.5, True, ""),
-        Target("W1u Python turtle ÷ pz-run", ratio(us(t, "W1u", "python"), pz["W1u"]), "×", 15, False, ""),
-        Target("W1u UCBLogo ÷ pz-run", ratio(us(t, "W1u", "logo"), pz["W1u"]), "×", 60, False, ""),
-        Target("W1u KTurtle ÷ pz-run", ratio(us(t, "W1u", "kturtle"), pz["W1u"]), "×", 2, False, kt_note),
-        Target("W2 ÷ store floor", ratio(pz["W2"], us(t, "W2", "floor")), "×", 1.15, True, ""),
-        Target("W3 ÷ store floor", ratio(pz["W3"], us(t, "W3", "floor")), "×", 1.15, True, ""),
-        Target("W3 Python turtle ÷ pz-run", ratio(us(t, "W3", "python"), pz["W3"]), "×", 1, False, "faster"),
-        Target("W3 UCBLogo ÷ pz-run", ratio(us(t, "W3", "logo"), pz["W3"]), "×", 3, False, ""),
-        Target("W4 ÷ W2", ratio(pz["W4"], pz["W2"]), "×", 1.1, True, ""),
-        Target("W5 ÷ W2", ratio(pz["W5"], pz["W2"]), "×", 2.5, True, ""),
+        target("W1u Python turtle ÷ pz-run", peer("W1u", "python"), 15, False),
+        target("W1u UCBLogo ÷ pz-run", peer("W1u", "logo"), 60, False),
+        target("W1u KTurtle ÷ pz-run", peer("W1u", "kturtle"), 2, False, kt_note),
+        target("W2 ÷ store floor", against("W2", ("W2", "floor")), 1.15, True, floor=True),
+        target("W3 ÷ store floor", against("W3", ("W3", "floor")), 1.15, True, floor=True),
+        target("W3 Python turtle ÷ pz-run", peer("W3", "python"), 1, False, "faster"),
+        target("W3 UCBLogo ÷ pz-run", peer("W3", "logo"), 3, False),
+        target("W4 ÷ W2", against("W4", ("W2", "pz")), 1.1, True),
+        target("W5 ÷ W2", against("W5", ("W2", "pz")), 2.5, True),
         Target("window ÷ pz-run, W1u offscreen", window_ratio(results, "W1u offscreen"), "×", 1.1, True, ""),
         Target("window ÷ pz-run, W1u xcb (Xvfb)", window_ratio(results, "W1u xcb"), "×", 1.1, True, ""),
         Target("window ÷ pz-run, W3 offscreen", window_ratio(results, "W3 offscreen"), "×", 1.1, True, ""),
@@ -157,15 +213,31 @@ def targets(results):
     ]
 
 
+def failed_measurement(target):
+    """True for a ratio to a floor below 1 by more than its spread: no honest measurement gives it."""
+    return target.floor and target.figure is not None and 1 - target.figure > (target.spread or 0)
+
+
 def verdict(target):
-    """met, missed, or not measured."""
+    """met, missed, failed measurement, or not measured."""
     if target.figure is None:
         return "not measured"
+    if failed_measurement(target):
+        return "failed measurement"
     if target.at_most:
         return "met" if target.figure <= target.limit else "missed"
     if target.note == "faster":
         return "met" if target.figure > target.limit else "missed"
     return "met" if target.figure >= target.limit else "missed"
+
+
+def note_of(target):
+    """The target's note; for a comparison of speed, which of the two is faster by the figure."""
+    if target.note != "faster":
+        return target.note
+    if target.figure is None or target.figure == 1:
+        return ""
+    return "pz-run faster" if target.figure > 1 else "pz-run slower"
 
 
 def target_rows(results):
@@ -174,9 +246,38 @@ def target_rows(results):
     for t in targets(results):
         sign = "≤" if t.at_most else (">" if t.note == "faster" else "≥")
         figure = fmt(t.figure, 2, " " + t.unit if t.unit else "")
-        rows.append([t.name, figure, f"{sign} {t.limit:g} {t.unit}".strip(), verdict(t),
-                     t.note if t.note != "faster" else "pz-run faster"])
+        if t.spread and t.figure is not None:
+            figure += f" ±{t.spread:.2f}"
+        note = note_of(t)
+        if failed_measurement(t):
+            note = "below the floor by more than its spread: the rounds did not measure the same thing"
+        rows.append([t.name, figure, f"{sign} {t.limit:g} {t.unit}".strip(), verdict(t), note])
     return rows
+
+
+OLDER_WORK = (("W1u statement", "W1u per statement"), ("W1u", "W1u per segment"), ("W2", "W2"), ("W3", "W3"),
+              ("W4", "W4"), ("W5", "W5"))
+
+
+def older_rows(results):
+    """pz-run against the older build timed in the same rounds: per workload the median of
+    the per-round ratios, its spread, the allowance (the larger of 5% and the spread) and
+    whether the figure was kept."""
+    t = cost_table(results)
+    rows = []
+    for key, name in OLDER_WORK:
+        figure, spread = paired(t, (key, "pz"), (key, "older"))
+        if figure is None:
+            continue
+        allowed = max(0.05, spread)
+        rows.append([name, fmt(us(t, key, "older")), fmt(us(t, key, "pz")), f"{figure:.3f}× ±{spread:.3f}",
+                     f"≤ {1 + allowed:.3f}×", "kept" if figure <= 1 + allowed else "worse"])
+    return rows
+
+
+def round_rows(results):
+    """Each round with the load average at its start."""
+    return [[str(i + 1), f"{load:.2f}"] for i, load in enumerate(results.get("loads", []))]
 
 
 def text_table(head, rows):
@@ -213,10 +314,16 @@ def notes(results):
     """What a reader must know to read the figures."""
     c = results["counts"]
     out = [
-        "Costs are medians over the rounds, less the median of an empty program of the same kind "
-        "(pz-run: an empty file; floors: 0 turns; Python: the screen opened with tracer(0) and updated "
-        "once, or for the counting loop the interpreter alone; UCBLogo: `bye`, or its graphics window "
-        "opened with `ht`), divided by the operations. W1u has 200,001 statements and 100,000 segments.",
+        "Each round runs every command once (pz-run, its floors, the peers and the older build), in a "
+        "new shuffled order. A cost is, in each round, the work less an empty program of the same kind "
+        "in that round (pz-run: an empty file; floors: 0 turns; Python: the screen opened with "
+        "tracer(0) and updated once, or for the counting loop the interpreter alone; UCBLogo: `bye`, "
+        "or its graphics window opened with `ht`), divided by the operations; the tables show the "
+        "median over the rounds. W1u has 200,001 statements and 100,000 segments.",
+        "Every ratio is the median of the ratios of its two costs round by round, with ± half the "
+        "range between the rounds' first and third quartiles. A ratio of pz-run to its floor below 1 by "
+        "more than that spread is a failed measurement: pz-run makes the floor's calls and more, so "
+        "such a figure says the rounds were disturbed, not that pz-run was faster.",
         "The store floor (bench/floors/StoreFloor.cpp) makes per turn the calls of W2's store "
         "operations and nothing else: 3 × (openat O_RDONLY|O_NOFOLLOW|O_NONBLOCK on a held folder, "
         "one pread, close) and openat O_WRONLY the same way, one statx of type, links and size, one "
@@ -237,6 +344,9 @@ def notes(results):
         "against N × 6 / N seconds.",
         KTURTLE_CAVEAT.format(s=c["kturtle_segments"], i=c["kturtle_iterations"]),
     ]
+    if results["rounds"] < 11:
+        out.append(f"Only {results['rounds']} rounds: a short run that tries the method out; its figures "
+                   "are no result (bench/run takes 11 rounds and more).")
     out += [f"Not measured: {peer}: {why}." for peer, why in results.get("missing", {}).items()]
     out += [f"Failed its check, left out: {name}: {why}." for name, why in results.get("failed", {}).items()]
     for key, found in results.get("window", {}).items():
@@ -250,19 +360,34 @@ def notes(results):
 def markdown(results, commit):
     """The whole RESULTS.md page."""
     m = results["machine"]
+    loads = results.get("loads", [])
+    load_text = f"; load average {min(loads):.1f} to {max(loads):.1f} at the rounds' starts" if loads else ""
+    older = older_rows(results)
+    older_part = []
+    if older:
+        older_part = ["## Against the older build", "",
+                      f"The older build ({results.get('older_name') or results.get('older')}) timed in the "
+                      "same rounds; a figure is kept while pz-run ÷ older stays within the larger of 5% "
+                      "and its spread.", "",
+                      markdown_table(["work", "older µs", "pz-run µs", "pz-run ÷ older", "allowed", "result"],
+                                     older), ""]
     parts = [
         "# Benchmark results", "",
         f"Measured by `bench/run` on {m['date']}: {m['cpu']}, {m['cores']} cores, Linux {m['kernel']}; "
-        f"{results['rounds']} rounds, commands round-robin in a new order each round{commit}.", "",
+        f"{results['rounds']} rounds, every command once per round in a new shuffled order{commit}"
+        f"{load_text}.", "",
         "![Each target's figure against its limit](results.png)", "",
         "## Targets", "", markdown_table(["target", "measured", "limit", "result", "note"], target_rows(results)),
         "", "## Cost per operation", "", markdown_table(cost_header(), cost_rows(results)), "",
+        *older_part,
         "## System calls per turn (strace -c -f)", "",
         f"Traced at {results['counts']['strace_iterations']:,} turns less a one-turn run, per turn.", "",
         markdown_table(["program", "calls per turn", "total"], strace_rows(results)), "",
         "One turn of W2, call by call (`strace -f`, 10 turns less 1, texts and addresses blanked); "
         "pz-run:", "", "```", *strace_shapes(results, "pz W2"), "```", "", "the store floor:", "", "```",
-        *strace_shapes(results, "floor W2"), "```", "", "## Notes", "",
+        *strace_shapes(results, "floor W2"), "```", "",
+        "## Rounds", "", "The 1-minute load average as each round began.", "",
+        markdown_table(["round", "load average"], round_rows(results)), "", "## Notes", "",
     ]
     parts += [f"- {n}" for n in notes(results)]
     return "\n".join(parts) + "\n"
@@ -283,7 +408,8 @@ def chart(results, path):
     shown = [t for t in targets(results) if t.figure is not None and t.figure > 0]
     fig, ax = plt.subplots(figsize=(10, 0.42 * len(shown) + 1.6))
     scores = [score(t) for t in shown]
-    colours = ["#3a8f3a" if verdict(t) == "met" else "#c23b3b" for t in shown]
+    colours = ["#3a8f3a" if verdict(t) == "met" else "#999999" if failed_measurement(t) else "#c23b3b"
+               for t in shown]
     ax.barh(range(len(shown)), scores, color=colours)
     ax.axvline(1, color="black", linewidth=1)
     ax.set_xscale("log")
@@ -295,7 +421,7 @@ def chart(results, path):
         ax.text(scores[i], i, f"  {fmt(t.figure)} {t.unit} ({sign} {t.limit:g})", va="center", fontsize=7)
     ax.set_xlim(min(scores + [1]) / 2, max(scores + [1]) * 4)
     ax.set_xlabel("figure ÷ limit for an upper limit, limit ÷ figure for a lower one: 1 or less is met")
-    ax.set_title("PZ benchmarks against their targets (green met, red missed)")
+    ax.set_title("PZ benchmarks against their targets (green met, red missed, grey failed measurement)")
     fig.tight_layout()
     fig.savefig(path, dpi=110)
 
@@ -306,13 +432,19 @@ def main(argv):
     p.add_argument("--markdown")
     p.add_argument("--chart")
     p.add_argument("--commit", default="")
+    p.add_argument("--older-name", default="", help="what the older build is, for the page")
     args = p.parse_args(argv)
     with open(args.results, encoding="utf-8") as f:
         results = json.load(f)
+    results["older_name"] = args.older_name
     print(text_table(["target", "measured", "limit", "result", "note"], target_rows(results)))
     print()
     print(text_table(cost_header(), cost_rows(results)))
     print()
+    if older_rows(results):
+        print(text_table(["work", "older µs", "pz-run µs", "pz-run ÷ older", "allowed", "result"],
+                         older_rows(results)))
+        print()
     print(text_table(["program", "system calls per turn", "total"], strace_rows(results)))
     commit = f", at commit {args.commit}" if args.commit else ""
     if args.markdown:
