@@ -152,11 +152,13 @@ picture: app
 
 # Renders the README's picture of the window again: the real window on Xvfb
 # after running demo1.txt, and the help page's picture of the program window
-# beside it, a program held by F10 (tests of the GUI suite, left out of its runs).
+# beside it, a program held by F10 (tests of the GUI suite, left out of its runs);
+# then the help page's numbered picture of the main window's parts from the first.
 screenshot: build
 	xvfb-run -a -s "-screen 0 1024x768x24" env QT_QPA_PLATFORM=xcb PZ_SCREENSHOT=$(CURDIR)/docs/window.png \
 	  PZ_PROGRAM_SCREENSHOT=$(CURDIR)/src/ui/Help/program-window.png \
 	  $(BUILD)/bin/pz_ui_tests --gtest_also_run_disabled_tests --gtest_filter=Screenshot.*
+	rsvg-convert docs/window-parts.svg -o src/ui/Help/window-parts.png
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-deb $(WEB)
