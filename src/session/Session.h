@@ -91,9 +91,13 @@ class Session {
   Hint SlipHint(Key key) { return FindHint(panel_.Text(Field::display), key, store_); }
   // The warnings of the last run's program after it ended with `ended`,
   // those of what the run drew among them; their ranges are bytes of
-  // ProgramText().
+  // ProgramText(). Nothing when the run drew nothing to warn of: the text's
+  // own warnings a host has already found from the text it shows, and
+  // reading a long program again at every run's end would cost its time.
   std::vector<Warning> RunWarnings(Key ended) const {
-    return FindWarnings(interpreter_.ProgramText(), ended, interpreter_.Drawing());
+    const DrawingRecord& drawn = interpreter_.Drawing();
+    if (drawn.lineRequested || drawn.penUpRunLine == 0) return {};
+    return FindWarnings(interpreter_.ProgramText(), ended, drawn);
   }
   std::string_view ProgramText() const { return interpreter_.ProgramText(); }
 
