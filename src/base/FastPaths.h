@@ -91,6 +91,13 @@
 //   library's care for rounding modes and the sign of zero. Without it: W1u
 //   +2.3%, W3 +1.2%; on lines of about 430 pixels 10% more instructions and
 //   5-15% more wall time.
+//
+// warningsScan — FindWarnings answers a program without a label, a tab or
+//   any of the words its rules look at (if, goto, let, cal, dim) with one
+//   search of the text per word, and reads any other program from its first
+//   label or ruled statement on (plain: PlainFindWarnings, every item of every
+//   program). Without it, pz-run's W1u, which tells its warnings after every
+//   run, takes 341 million instructions instead of 256 million (+33%).
 #pragma once
 
 #include <cstdint>
@@ -111,6 +118,7 @@ enum class FastPath : unsigned {
   statementCache,
   fieldMemo,
   pixelFloor,
+  warningsScan,
 };
 
 #if defined(PZ_PLAIN_PATHS)

@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "base/Divide.h"
+#include "base/FastPaths.h"
 #include "base/Keywords.h"
 #include "base/Program.h"
 #include "engine/Jumps.h"
@@ -394,10 +395,12 @@ bool MayWarn(std::string_view program) {
   return false;
 }
 
-std::vector<Warning> FindWarnings(std::string_view program) { return find(program, std::nullopt, false); }
+std::vector<Warning> FindWarnings(std::string_view program) {
+  return find(program, std::nullopt, IsPlain(FastPath::warningsScan));
+}
 
 std::vector<Warning> FindWarnings(std::string_view program, Key ended, const DrawingRecord& drawing) {
-  return find(program, runWarning(program, ended, drawing), false);
+  return find(program, runWarning(program, ended, drawing), IsPlain(FastPath::warningsScan));
 }
 
 std::vector<Warning> PlainFindWarnings(std::string_view program, Key ended, const DrawingRecord& drawing) {
