@@ -22,6 +22,11 @@ std::string BesideApplication(const std::string& appFolder, const std::string& r
   return own.string();
 }
 
+bool InstalledApplication(const std::string& appFolder) {
+  std::error_code ec;
+  return !fs::exists(fs::path(appFolder) / "Help", ec) && fs::is_directory(fs::path(appFolder) / ".." / "share" / "pz", ec);
+}
+
 std::string ResolveProgramName(const std::string& name, const std::string& appFolder) {
   std::error_code ec;
   fs::path given(name);

@@ -101,6 +101,7 @@ void RemoveStaleFolders(const std::string& base, const std::string& prefix) {
     std::string name = entry->d_name;
     bool isHidden = startsWith(name, hidden);
     if (!isHidden && !startsWith(name, named)) continue;
+    if (name.size() != (isHidden ? hidden : named).size() + 6) continue;  // the six letters mkdtemp gives
     std::string path = base + "/" + name;
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) continue;

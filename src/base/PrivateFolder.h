@@ -38,7 +38,7 @@ class PrivateFolder {
   int lockFd_ = -1;
 };
 
-// Removes every folder `base`/`prefix`.* of this user whose lock no process
+// Removes every folder `base`/`prefix`.XXXXXX of this user whose lock no process
 // holds: the folders of processes that were killed. A folder still being
 // made (its hidden name) is removed only once it is a minute old.
 void RemoveStaleFolders(const std::string& base, const std::string& prefix);

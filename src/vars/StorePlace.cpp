@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <utility>
 
+#include "base/AppFolder.h"
+#include "base/PrivateFolder.h"
 #include "vars/VariableStore.h"
 
 namespace pz {
@@ -44,11 +46,25 @@ std::string userFolder(const PlaceEnvironment& environment) {
   return privateFolder(folder) ? folder : std::string();
 }
 
-// A new folder of this window's own; empty when none could be made.
-std::string temporaryFolder(const PlaceEnvironment& environment) {
-  std::string pattern = baseFolder(environment) + "/pz.XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) return {};
-  return pattern;
+// The folder "pz" of the user's runtime folder, where an installed window
+// keeps its store, created when missing; empty when there is no usable
+// runtime folder or the folder cannot be had safely.
+std::string runtimeFolder(const PlaceEnvironment& environment) {
+  if (!writableFolder(environment.runtimeDir)) return {};
+  std::string folder = environment.runtimeDir + "/pz";
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  return privateFolder(folder) ? folder : std::string();
+}
+
+// The shared place: for an installed window the runtime folder's "pz",
+// else the application folder when it can be written; the user's own
+// lasting folder otherwise.
+std::string sharedFolder(const std::string& appFolder, const PlaceEnvironment& environment) {
+  if (InstalledApplication(appFolder)) {
+    std::string runtime = runtimeFolder(environment);
+    return runtime.empty() ? userFolder(environment) : runtime;
+  }
+  return writableFolder(appFolder) ? appFolder : userFolder(environment);
 }
 
 // Opens `folder` itself and takes the lock on it without waiting, so no
@@ -76,20 +92,27 @@ PlaceEnvironment PlaceEnvironment::FromProcess() {
 // The shared place when its lock is free and its store can be made the
 // program's own there; else a folder of the window's own.
 StorePlace StorePlace::Choose(const std::string& appFolder, const PlaceEnvironment& environment) {
-  std::string shared = writableFolder(appFolder) ? appFolder : userFolder(environment);
+  std::string shared = sharedFolder(appFolder, environment);
   if (!shared.empty()) {
     int fd = takeLock(shared);
     if (fd >= 0 && VariableStore(shared).Create()) return StorePlace(shared, fd, false);
     if (fd >= 0) ::close(fd);
   }
-  std::string own = temporaryFolder(environment);
-  if (!own.empty()) VariableStore(own).Create();
-  return StorePlace(own, -1, !own.empty());
+  // The folders of windows that were killed go first; this one's own is
+  // locked for as long as the window lives.
+  RemoveStaleFolders(baseFolder(environment), "pz");
+  PrivateFolder own = PrivateFolder::Make(baseFolder(environment), "pz");
+  if (own.Path().empty()) return StorePlace();
+  VariableStore(own.Path()).Create();
+  std::string folder = own.Path();
+  StorePlace place(folder, -1, true);
+  place.private_ = std::move(own);
+  return place;
 }
 
 StorePlace::StorePlace(StorePlace&& other) noexcept
     : folder_(std::move(other.folder_)), lockFd_(std::exchange(other.lockFd_, -1)),
-      own_(std::exchange(other.own_, false)) {}
+      own_(std::exchange(other.own_, false)), private_(std::move(other.private_)) {}
 
 StorePlace& StorePlace::operator=(StorePlace&& other) noexcept {
   if (this == &other) return *this;
@@ -97,6 +120,7 @@ StorePlace& StorePlace::operator=(StorePlace&& other) noexcept {
   folder_ = std::move(other.folder_);
   lockFd_ = std::exchange(other.lockFd_, -1);
   own_ = std::exchange(other.own_, false);
+  private_ = std::move(other.private_);
   return *this;
 }
 
@@ -106,10 +130,7 @@ StorePlace::~StorePlace() { release(); }
 void StorePlace::release() {
   if (lockFd_ >= 0) ::close(lockFd_);
   lockFd_ = -1;
-  if (own_) {
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-  }
+  private_.Remove();
   own_ = false;
 }
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "base/PrivateFolder.h"
+
 namespace pz {
 
 // The folders that a store outside the application folder may go into.
@@ -17,7 +19,10 @@ struct PlaceEnvironment {
 
 // The folder of one window's store, with the store made there, empty. The
 // store goes into the application folder when that can be written, else into
-// a folder private to the user under the runtime or temporary folder. A
+// a folder private to the user under the runtime or temporary folder; an
+// installed window (its files in ../share/pz) keeps it in the runtime
+// folder's "pz". A folder of a window's own is locked while the window
+// lives; the unlocked ones that killed windows left are removed. A
 // place whose store name is taken by anything but a store left there (a
 // link, a FIFO, a folder, a file with other names) is not used: that is
 // left as it is, and the window gets a folder of its own. The first window there holds a lock on that
@@ -51,6 +56,7 @@ class StorePlace {
   std::string folder_;
   int lockFd_ = -1;
   bool own_ = false;
+  PrivateFolder private_;  // a folder of this window's own, locked while it lives
 };
 
 }  // namespace pz

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -137,6 +138,39 @@ TEST(StorePlace, MovedPlaceKeepsTheLock) {
   EXPECT_TRUE(moved.Locked());
   StorePlace other = StorePlace::Choose(p.app.Path(), p.environment);
   EXPECT_TRUE(other.Own());
+}
+
+// An installed window (its files in ../share/pz, none beside it) keeps its
+// store in the runtime folder's "pz", never beside the executable; a build
+// folder keeps the application folder.
+TEST(StorePlace, AnInstalledWindowKeepsItsStoreInTheRuntimeFolder) {
+  Places p;
+  fs::create_directories(p.app.Path() + "/bin");
+  fs::create_directories(p.app.Path() + "/share/pz/Help");
+  StorePlace installed = StorePlace::Choose(p.app.Path() + "/bin", p.environment);
+  EXPECT_EQ(installed.Folder(), p.runtime.Path() + "/pz");
+  EXPECT_TRUE(installed.Locked());
+  EXPECT_TRUE(fs::exists(p.runtime.Path() + "/pz/PzTemp.txt"));
+  EXPECT_EQ(fs::status(p.runtime.Path() + "/pz").permissions() & fs::perms::all, fs::perms::owner_all);
+  EXPECT_TRUE(fs::is_empty(p.app.Path() + "/bin"));
+  fs::create_directories(p.app.Path() + "/build/Help");
+  EXPECT_EQ(StorePlace::Choose(p.app.Path() + "/build", p.environment).Folder(), p.app.Path() + "/build");
+}
+
+// The folder a killed window left (no lock held on it) is removed when the
+// next window gets a folder of its own; that of a window still open stays.
+TEST(StorePlace, TheFolderOfAKilledWindowIsRemovedAtTheNextStart) {
+  Places p;
+  std::string stale = p.runtime.Path() + "/pz.Ab3dE9";
+  fs::create_directory(stale);
+  std::ofstream(stale + "/PzTemp.txt") << "\"x\",\"     1.00\"\r\n";
+  std::optional<StorePlace> first = StorePlace::Choose(p.app.Path(), p.environment);
+  StorePlace second = StorePlace::Choose(p.app.Path(), p.environment);
+  ASSERT_TRUE(second.Own());
+  EXPECT_FALSE(fs::exists(stale));
+  StorePlace third = StorePlace::Choose(p.app.Path(), p.environment);
+  ASSERT_TRUE(third.Own());
+  EXPECT_TRUE(fs::exists(second.Folder() + "/PzTemp.txt")) << "a window still open keeps its folder";
 }
 
 }  // namespace
