@@ -89,7 +89,7 @@ Json resultJson(const TextPanel& panel, Key key, const Interpreter& run, const s
             {"steps", run.Steps()},
             {"line", run.Line()},
             {"store", store},
-            {"hint", FindHint(panel.Text(Field::display), key, store).text},
+            {"hint", FindHint(panel.Text(Field::display), key, store, run.ProgramText()).text},
             {"warnings", warningsJson(warnings)}};
   for (const FieldRow& f : kFields)  // "x", "y", ...; "display" is streamed
     if (f.field != Field::display) json[std::string(f.name)] = panel.Text(f.field);
@@ -402,7 +402,7 @@ void summarize(const RunnerOptions& options, const RunResult& result, RunSummary
   summary.message = KeyMessage(result.key, result.run.ProgramName());
   summary.line = result.run.Line();
   summary.statement = result.panel.Text(Field::display);
-  summary.hint = FindHint(summary.statement, result.key, result.store.Contents()).text;
+  summary.hint = FindHint(summary.statement, result.key, result.store.Contents(), result.run.ProgramText()).text;
   summary.warnings = result.warnings;
   summary.steps = result.run.Steps();
   summary.drew = drewSomething(result.image.Image());
@@ -424,7 +424,7 @@ RunnerStatus runAndWrite(const RunnerOptions& options, const std::string& path, 
   Key key = runWithinMemory(run, path, options, err);
   std::vector<Warning> warnings = warningsOf(key, run);
   const std::string& statement = panel.Text(Field::display);  // as long as the program may be: not copied
-  tellRun(err, options, key, run, statement, IsFailure(key) ? FindHint(statement, key, store.Contents()).text : "",
+  tellRun(err, options, key, run, statement, IsFailure(key) ? FindHint(statement, key, store.Contents(), run.ProgramText()).text : "",
           warnings);
   RunResult result{key, panel, run, store, image, lines, warnings};
   if (options.summary != nullptr) {

@@ -96,6 +96,51 @@ std::vector<SourceWord> SourceWords(std::string_view statement) {
   return words;
 }
 
+namespace {
+
+// The only candidate that `fits`; none when none or several do.
+template <typename Fits>
+std::optional<std::string_view> only(const std::vector<std::string_view>& candidates, Fits&& fits) {
+  std::optional<std::string_view> found;
+  for (std::string_view c : candidates) {
+    if (!fits(c)) continue;
+    if (found) return std::nullopt;
+    found = c;
+  }
+  return found;
+}
+
+}  // namespace
+
+std::optional<Near> NearLabel(std::string_view target, const std::vector<std::string_view>& labels) {
+  std::string folded = Folded(target);
+  if (auto l = only(labels, [&](std::string_view label) { return label != target && Folded(label) == folded; }))
+    return Near{*l, Nearness::caseOrWidth};
+  if (target.empty() || target[0] != ':') {
+    std::string withColon = Folded(":" + std::string(target));
+    if (auto l = only(labels, [&](std::string_view label) { return Folded(label) == withColon; }))
+      return Near{*l, Nearness::colon};
+  }
+  std::string_view name = target.substr(!target.empty() && target[0] == ':' ? 1 : 0);
+  if (CharacterCount(name) < 2) return std::nullopt;
+  auto l = only(labels, [&](std::string_view label) {
+    std::string_view other = label.substr(1);
+    return CharacterCount(other) >= 2 && WithinOneEdit(name, other);
+  });
+  if (!l) return std::nullopt;
+  return Near{*l, Nearness::oneEdit};
+}
+
+std::optional<Near> NearName(std::string_view word, const std::vector<std::string_view>& names) {
+  std::string folded = Folded(word);
+  for (std::string_view name : names)
+    if (name != word && Folded(name) == folded) return Near{name, Nearness::caseOrWidth};
+  if (CharacterCount(word) < 2) return std::nullopt;
+  auto n = only(names, [&](std::string_view name) { return CharacterCount(name) >= 2 && WithinOneEdit(word, name); });
+  if (!n) return std::nullopt;
+  return Near{*n, Nearness::oneEdit};
+}
+
 std::string Replaced(std::string_view text, std::size_t begin, std::size_t end, std::string_view with) {
   std::string out(text.substr(0, begin));
   out += with;

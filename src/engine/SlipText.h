@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,24 @@ struct SourceWord {
 // The words of `statement` in order: the command word first, then the words
 // the repeated split of its argument gives.
 std::vector<SourceWord> SourceWords(std::string_view statement);
+
+// How a near label or name differs from the text typed.
+enum class Nearness { caseOrWidth, colon, oneEdit };
+struct Near {
+  std::string_view text;
+  Nearness how;
+};
+
+// The label (an item that begins with ":") that `target` most likely means:
+// the only one that differs from it by case or width, else the only one that
+// is it with a colon before it, else the only one within one edit (both names
+// two characters or more, the colon not counted).
+std::optional<Near> NearLabel(std::string_view target, const std::vector<std::string_view>& labels);
+
+// The declared name that `word` most likely means: the first that differs
+// from it by case or width, else the only one within one edit (both two
+// characters or more).
+std::optional<Near> NearName(std::string_view word, const std::vector<std::string_view>& names);
 
 // `text` with the bytes [begin, end) replaced by `with`.
 std::string Replaced(std::string_view text, std::size_t begin, std::size_t end, std::string_view with);

@@ -142,33 +142,6 @@ std::optional<Found> shrunkTarget(const Look& l) {
                t->written};
 }
 
-// A label close to `target`: the only one that differs from it by case or
-// width, else the only one that is it with a colon, else the only one within
-// one edit (both names two characters or more).
-std::optional<std::string_view> nearLabel(std::string_view target, const FileFacts& facts) {
-  auto only = [&](auto&& fits) -> std::optional<std::string_view> {
-    std::optional<std::string_view> found;
-    for (std::string_view label : facts.labels) {
-      if (!fits(label)) continue;
-      if (found) return std::nullopt;
-      found = label;
-    }
-    return found;
-  };
-  std::string folded = Folded(target);
-  if (auto l = only([&](std::string_view label) { return Folded(label) == folded; })) return l;
-  if (target.empty() || target[0] != ':') {
-    std::string withColon = Folded(":" + std::string(target));
-    if (auto l = only([&](std::string_view label) { return Folded(label) == withColon; })) return l;
-  }
-  std::string_view name = target.substr(!target.empty() && target[0] == ':' ? 1 : 0);
-  if (CharacterCount(name) < 2) return std::nullopt;
-  return only([&](std::string_view label) {
-    std::string_view other = label.substr(1);
-    return CharacterCount(other) >= 2 && WithinOneEdit(name, other);
-  });
-}
-
 // `goto :tpo`: no item is the target, so the run stops there with nolabel.
 std::optional<Found> missingTarget(const Look& l) {
   std::optional<Target> t = jumpTarget(l);
@@ -178,8 +151,8 @@ std::optional<Found> missingTarget(const Look& l) {
   std::string text = "飛び先" + quoted(t->text) + "と同じ項目がありません。";
   constexpr std::size_t kLongestGuessed = 64;  // bytes: a longer target is no typed label
   if (l.detailed && t->text.size() <= kLongestGuessed)
-    if (std::optional<std::string_view> label = nearLabel(t->text, l.facts))
-      return Found{text + quoted(Replaced(l.item, t->written.begin, t->written.end, *label)) + "と書きます。",
+    if (std::optional<Near> label = NearLabel(t->text, l.facts.labels))
+      return Found{text + quoted(Replaced(l.item, t->written.begin, t->written.end, label->text)) + "と書きます。",
                    t->written};
   return Found{text + when + "ここで止まります。", t->written};
 }

@@ -87,8 +87,9 @@ class Session {
   std::size_t NextLine() const { return Held() ? interpreter_.NextLine() : 0; }
   long Steps() const { return interpreter_.Steps(); }
   // The hint for a slip that the statement on display shows, when the run
-  // ended with the failure `key`; read from the display and the store.
-  Hint SlipHint(Key key) { return FindHint(panel_.Text(Field::display), key, store_); }
+  // ended with the failure `key`; read from the display, the store and the
+  // program's labels.
+  Hint SlipHint(Key key) { return FindHint(panel_.Text(Field::display), key, store_, interpreter_.ProgramText()); }
   // The warnings of the last run's program after it ended with `ended`,
   // those of what the run drew among them; their ranges are bytes of
   // ProgramText(). Nothing when the run drew nothing to warn of: the text's

@@ -118,7 +118,7 @@ Key WebHost::end(Key key) {
 std::string WebHost::StateJson() {
   static constexpr const char* kStates[] = {"idle", "running", "held"};
   std::string store = store_.Contents();
-  Hint hint = IsFailure(lastKey_) ? FindHint(panel_.Text(Field::display), lastKey_, store) : Hint{};
+  Hint hint = IsFailure(lastKey_) ? FindHint(panel_.Text(Field::display), lastKey_, store, run_.ProgramText()) : Hint{};
   Json state{{"display", panel_.Text(Field::display)},
              {"x", panel_.Text(Field::x)},
              {"y", panel_.Text(Field::y)},
@@ -152,7 +152,7 @@ std::string WebHost::RunJson(Key key) {
               {"steps", run_.Steps()},
               {"line", run_.Line()},
               {"store", store},
-              {"hint", FindHint(panel_.Text(Field::display), key, store).text},
+              {"hint", FindHint(panel_.Text(Field::display), key, store, run_.ProgramText()).text},
               {"warnings", warningsJson(run_, key)}};
   if (surface_.Complete()) result["lines"] = std::move(lines);
   return dumped(result) + "\n";
