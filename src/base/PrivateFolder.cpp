@@ -55,7 +55,7 @@ bool startsWith(const std::string& text, const std::string& prefix) { return tex
 // name, so that no other process ever sees it named and unlocked.
 PrivateFolder PrivateFolder::Make(const std::string& base, const std::string& prefix) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string hidden = base + "/." + prefix + ".XXXXXX";
+    std::string hidden = base + "/." + prefix + "-XXXXXX";
     if (::mkdtemp(hidden.data()) == nullptr) return {};
     int fd = lockFolder(hidden);
     if (fd < 0) {
@@ -95,7 +95,7 @@ void PrivateFolder::Remove() {
 void RemoveStaleFolders(const std::string& base, const std::string& prefix) {
   DIR* folder = ::opendir(base.c_str());
   if (folder == nullptr) return;
-  const std::string named = prefix + ".", hidden = "." + prefix + ".";
+  const std::string named = prefix + "-", hidden = "." + prefix + "-";
   std::time_t now = std::time(nullptr);
   while (const dirent* entry = ::readdir(folder)) {
     std::string name = entry->d_name;

@@ -2,10 +2,11 @@
 // is removed with its contents when the process ends, and cleaned up by the
 // next process of its kind when the process was killed before it could.
 //
-// Invariant: a folder named PREFIX.XXXXXX under the base is locked (flock on
+// Invariant: a folder named PREFIX-XXXXXX under the base is locked (flock on
 // the folder itself) by its owner for as long as the owner runs; the name is
-// given only once the lock is held, so an unlocked PREFIX.XXXXXX is always
-// one whose owner is gone. The system drops the lock with the process,
+// given only once the lock is held, so an unlocked PREFIX-XXXXXX is always
+// one whose owner is gone. Folders PREFIX.XXXXXX, which earlier versions made
+// without a lock, are never taken for stale: their owner may still run. The system drops the lock with the process,
 // whatever ended it (SIGKILL, the OOM killer).
 #pragma once
 
@@ -15,7 +16,7 @@ namespace pz {
 
 class PrivateFolder {
  public:
-  // A new folder `base`/`prefix`.XXXXXX (mode 0700), locked; Path() is
+  // A new folder `base`/`prefix`-XXXXXX (mode 0700), locked; Path() is
   // empty when none could be made.
   static PrivateFolder Make(const std::string& base, const std::string& prefix);
 
@@ -38,7 +39,7 @@ class PrivateFolder {
   int lockFd_ = -1;
 };
 
-// Removes every folder `base`/`prefix`.XXXXXX of this user whose lock no process
+// Removes every folder `base`/`prefix`-XXXXXX of this user whose lock no process
 // holds: the folders of processes that were killed. A folder still being
 // made (its hidden name) is removed only once it is a minute old.
 void RemoveStaleFolders(const std::string& base, const std::string& prefix);

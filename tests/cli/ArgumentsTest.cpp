@@ -100,7 +100,7 @@ TEST_F(CommandLine, StandardInputPastTheSizeLimitNamesIt) {
 TEST_F(CommandLine, AnInterruptEndsTheWaitForStandardInput) {
   std::string command = "cd '" + work.Path() + "' && export TMPDIR='" + tmp.Path() +
                         "' && mkfifo in && exec 3<>in && ('" PZ_RUN "' --json - <in >out.txt 2>err.txt & pid=$!; "
-                        "for i in $(seq 100); do ls -d \"$TMPDIR\"/pz-run.* >/dev/null 2>&1 && break; sleep 0.05; done; "
+                        "for i in $(seq 100); do ls -d \"$TMPDIR\"/pz-run-* >/dev/null 2>&1 && break; sleep 0.05; done; "
                         "kill -INT $pid; wait $pid)";
   int raw = std::system(command.c_str());
   EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 3);

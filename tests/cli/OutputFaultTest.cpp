@@ -109,7 +109,7 @@ TEST_F(OutputFaults, AFullTemporaryDiskFailsTheLineOutputs) {
   std::string command = "TMPDIR='" + disk.Path() + "' \"$PZ\" --json --svg out.svg --png out.png many.txt >out.txt";
   Outcome o = Shell(command);
   EXPECT_EQ(o.status, 4) << o.err;
-  std::string why = ": cannot keep the drawing's lines in " + disk.Path() + "/pz-run.";
+  std::string why = ": cannot keep the drawing's lines in " + disk.Path() + "/pz-run-";
   EXPECT_NE(o.err.find("pz-run: cannot write out.svg" + why), std::string::npos) << o.err;
   EXPECT_NE(o.err.find("pz-run: cannot write standard output" + why), std::string::npos) << o.err;
   EXPECT_EQ(count(o.err, "/PzLines.bin: No space left on device\n"), 2) << o.err;
@@ -207,15 +207,18 @@ TEST_F(OutputFaults, AFileSizeLimitFailsTheOutput) {
 }
 
 // A run killed where it cannot clean up (SIGKILL) leaves its private folder;
-// the next run removes it, and never the folder of a run still going.
+// the next run removes it, and never the folder of a run still going, nor
+// one of the form that earlier versions made without a lock (pz-run.XXXXXX),
+// whose owner may still run.
 TEST_F(OutputFaults, TheFolderOfAKilledRunIsRemovedByTheNext) {
   work.Write("endless.txt", "dim n\n:top\nlet n = n + 1\ngoto :top\n");
   std::string waitForStore =
-      "for i in $(seq 200); do ls \"$TMPDIR\"/*/PzTemp.txt >/dev/null 2>&1 && break; sleep 0.02; done; ";
-  Outcome o = Shell("\"$PZ\" endless.txt & pid=$!; " + waitForStore +
-                    "kill -KILL $pid; wait $pid; ls \"$TMPDIR\" | grep -q '^pz-run\\.' || exit 9; "
+      "for i in $(seq 200); do ls \"$TMPDIR\"/pz-run-*/PzTemp.txt >/dev/null 2>&1 && break; sleep 0.02; done; ";
+  Outcome o = Shell("mkdir \"$TMPDIR/pz-run.Old123\"; \"$PZ\" endless.txt & pid=$!; " + waitForStore +
+                    "kill -KILL $pid; wait $pid; ls \"$TMPDIR\" | grep -q '^pz-run-' || exit 9; "
                     "\"$PZ\" endless.txt & live=$!; sleep 0.2; \"$PZ\" ok.txt || exit 8; "
-                    "[ \"$(ls \"$TMPDIR\" | wc -l)\" = 1 ] || exit 7; kill -TERM $live; wait $live");
+                    "[ \"$(ls \"$TMPDIR\" | wc -l)\" = 2 ] || exit 7; [ -d \"$TMPDIR/pz-run.Old123\" ] || exit 6; "
+                    "rmdir \"$TMPDIR/pz-run.Old123\"; kill -TERM $live; wait $live");
   EXPECT_EQ(o.status, 3) << o.err;
 }
 

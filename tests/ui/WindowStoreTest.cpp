@@ -71,11 +71,11 @@ long lockHolder(const std::string& folder) {
   return 0;
 }
 
-// The folders of a window's own ("pz.XXXXXX") under `base`.
+// The folders of a window's own ("pz-XXXXXX") under `base`.
 std::vector<std::string> ownFolders(const std::string& base) {
   std::vector<std::string> found;
   for (const fs::directory_entry& entry : fs::directory_iterator(base))
-    if (entry.path().filename().string().starts_with("pz.")) found.push_back(entry.path().string());
+    if (entry.path().filename().string().starts_with("pz-")) found.push_back(entry.path().string());
   return found;
 }
 

@@ -161,7 +161,7 @@ TEST(StorePlace, AnInstalledWindowKeepsItsStoreInTheRuntimeFolder) {
 // next window gets a folder of its own; that of a window still open stays.
 TEST(StorePlace, TheFolderOfAKilledWindowIsRemovedAtTheNextStart) {
   Places p;
-  std::string stale = p.runtime.Path() + "/pz.Ab3dE9";
+  std::string stale = p.runtime.Path() + "/pz-Ab3dE9";
   fs::create_directory(stale);
   std::ofstream(stale + "/PzTemp.txt") << "\"x\",\"     1.00\"\r\n";
   std::optional<StorePlace> first = StorePlace::Choose(p.app.Path(), p.environment);
