@@ -114,11 +114,11 @@ std::string programBytes(const QTextDocument& document) {
   return bytes;
 }
 
-// The byte at which each line of `program` starts, its lines ended as a
-// run ends them: LF, CR LF or CR.
-std::vector<std::size_t> lineStarts(std::string_view program) {
+// The byte at which each of the first `lines` lines of `program` starts,
+// its lines ended as a run ends them: LF, CR LF or CR.
+std::vector<std::size_t> lineStarts(std::string_view program, std::size_t lines) {
   std::vector<std::size_t> starts{0};
-  for (std::size_t i = 0; i < program.size(); ++i) {
+  for (std::size_t i = 0; i < program.size() && starts.size() <= lines; ++i) {
     if (program[i] == '\r' && i + 1 < program.size() && program[i + 1] == '\n') ++i;
     if (program[i] == '\n' || program[i] == '\r') starts.push_back(i + 1);
   }
@@ -126,9 +126,12 @@ std::vector<std::size_t> lineStarts(std::string_view program) {
 }
 
 // Warnings as the window shows them: each range of bytes of `program`
-// becomes the characters of its line.
+// becomes the characters of its line. The program is read only as far as
+// the line after the last warned one, which ends that line's bytes.
 std::vector<ShownWarning> shownWarnings(std::string_view program, const std::vector<Warning>& warnings) {
-  std::vector<std::size_t> starts = lineStarts(program);
+  std::size_t last = 0;
+  for (const Warning& w : warnings) last = std::max(last, w.line);
+  std::vector<std::size_t> starts = lineStarts(program, last);
   std::vector<ShownWarning> shown;
   for (const Warning& w : warnings) {
     if (w.line == 0 || w.line > starts.size()) continue;
@@ -596,7 +599,10 @@ void ProgramWindow::findWarnings() {
   SetWarnings(shownWarnings(program, FindWarnings(program)));
 }
 
+// A run that warns of nothing leaves the marks as they are: the text did
+// not change while it ran.
 void ProgramWindow::AddRunWarnings(std::string_view program, const std::vector<Warning>& warnings) {
+  if (warnings.empty()) return;
   std::vector<ShownWarning> all = warnings_;
   for (ShownWarning& w : shownWarnings(program, warnings))
     if (std::find(all.begin(), all.end(), w) == all.end()) all.push_back(std::move(w));
