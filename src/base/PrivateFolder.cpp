@@ -18,19 +18,6 @@ namespace {
 
 constexpr std::time_t kHiddenAge = 60;  // seconds a folder may take to get its name
 
-// Opens `path` itself (never through a link) and takes its lock without
-// waiting: the descriptor, or -1 when it is held elsewhere or cannot be had.
-int lockFolder(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return -1;
-  int taken;
-  do taken = ::flock(fd, LOCK_EX | LOCK_NB);
-  while (taken != 0 && errno == EINTR);
-  if (taken == 0) return fd;
-  ::close(fd);
-  return -1;
-}
-
 void removeTree(const std::string& path) {
   std::error_code ec;
   std::filesystem::remove_all(path, ec);
@@ -51,13 +38,24 @@ bool startsWith(const std::string& text, const std::string& prefix) { return tex
 
 }  // namespace
 
+int LockFolder(const std::string& path, LastLink link) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (link == LastLink::refuse ? O_NOFOLLOW : 0));
+  if (fd < 0) return -1;
+  int taken;
+  do taken = ::flock(fd, LOCK_EX | LOCK_NB);
+  while (taken != 0 && errno == EINTR);
+  if (taken == 0) return fd;
+  ::close(fd);
+  return -1;
+}
+
 // The folder is made under a hidden name, locked, and only then given its
 // name, so that no other process ever sees it named and unlocked.
 PrivateFolder PrivateFolder::Make(const std::string& base, const std::string& prefix) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string hidden = base + "/." + prefix + "-XXXXXX";
     if (::mkdtemp(hidden.data()) == nullptr) return {};
-    int fd = lockFolder(hidden);
+    int fd = LockFolder(hidden);
     if (fd < 0) {
       ::rmdir(hidden.c_str());
       return {};
@@ -106,7 +104,7 @@ void RemoveStaleFolders(const std::string& base, const std::string& prefix) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) continue;
     if (isHidden && now - info.st_mtime < kHiddenAge) continue;
-    int fd = lockFolder(path);
+    int fd = LockFolder(path);
     if (fd < 0) continue;  // its owner runs
     removeTree(path);
     ::close(fd);

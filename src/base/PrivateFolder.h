@@ -39,6 +39,13 @@ class PrivateFolder {
   int lockFd_ = -1;
 };
 
+// Opens the folder `path` itself and takes its lock without waiting, so that
+// no file of the lock's own is ever left there: the descriptor, or -1 when
+// the lock is held elsewhere or the folder cannot be opened. A link as the
+// last part of `path` is refused unless `link` says to follow it.
+enum class LastLink { refuse, follow };
+int LockFolder(const std::string& path, LastLink link = LastLink::refuse);
+
 // Removes every folder `base`/`prefix`-XXXXXX of this user whose lock no process
 // holds: the folders of processes that were killed. A folder still being
 // made (its hidden name) is removed only once it is a minute old.

@@ -67,20 +67,6 @@ std::string sharedFolder(const std::string& appFolder, const PlaceEnvironment& e
   return writableFolder(appFolder) ? appFolder : userFolder(environment);
 }
 
-// Opens `folder` itself and takes the lock on it without waiting, so no
-// file of the lock's own is ever left there: the descriptor, or -1 when the
-// lock is held elsewhere or the folder cannot be opened.
-int takeLock(const std::string& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  int taken;
-  do taken = ::flock(fd, LOCK_EX | LOCK_NB);
-  while (taken != 0 && errno == EINTR);
-  if (taken == 0) return fd;
-  ::close(fd);
-  return -1;
-}
-
 }  // namespace
 
 PlaceEnvironment PlaceEnvironment::FromProcess() {
@@ -94,7 +80,7 @@ PlaceEnvironment PlaceEnvironment::FromProcess() {
 StorePlace StorePlace::Choose(const std::string& appFolder, const PlaceEnvironment& environment) {
   std::string shared = sharedFolder(appFolder, environment);
   if (!shared.empty()) {
-    int fd = takeLock(shared);
+    int fd = LockFolder(shared, LastLink::follow);
     if (fd >= 0 && VariableStore(shared).Create()) return StorePlace(shared, fd, false);
     if (fd >= 0) ::close(fd);
   }
