@@ -83,13 +83,13 @@ void tellRun(std::ostream& err, const RunnerOptions& options, Key key, const Int
 // Every member of the JSON but "display" and "lines", which are streamed:
 // the one may be as long as the program, the other as long as the drawing.
 Json resultJson(const TextPanel& panel, Key key, const Interpreter& run, const std::string& store,
-                const std::vector<Warning>& warnings) {
+                const std::string& hint, const std::vector<Warning>& warnings) {
   Json json{{"key", std::string(KeyName(key))},
             {"message", KeyMessage(key, run.ProgramName())},
             {"steps", run.Steps()},
             {"line", run.Line()},
             {"store", store},
-            {"hint", FindHint(panel.Text(Field::display), key, store, run.ProgramText()).text},
+            {"hint", hint},
             {"warnings", warningsJson(warnings)}};
   for (const FieldRow& f : kFields)  // "x", "y", ...; "display" is streamed
     if (f.field != Field::display) json[std::string(f.name)] = panel.Text(f.field);
@@ -286,6 +286,7 @@ struct RunResult {
   VariableStore& store;
   const ImageSurface& image;
   LineFile& lines;
+  const std::string& hint;  // for the statement that failed, or ""
   const std::vector<Warning>& warnings;
 };
 
@@ -325,7 +326,7 @@ LineSource abandonable(LineSource lines, const RunnerOptions& options) {
 int writeJsonTo(std::ostream& out, const RunResult& result, const RunnerOptions& options, RunnerStatus status,
                 bool withLines) {
   if (withLines && result.lines.Error() != 0) return result.lines.Error();  // lines were lost: write nothing
-  Json members = resultJson(result.panel, result.key, result.run, result.store.Contents(), result.warnings);
+  Json members = resultJson(result.panel, result.key, result.run, result.store.Contents(), result.hint, result.warnings);
   if (options.file) {
     members["file"] = *options.file;
     members["status"] = int(status);
@@ -402,7 +403,7 @@ void summarize(const RunnerOptions& options, const RunResult& result, RunSummary
   summary.message = KeyMessage(result.key, result.run.ProgramName());
   summary.line = result.run.Line();
   summary.statement = result.panel.Text(Field::display);
-  summary.hint = FindHint(summary.statement, result.key, result.store.Contents(), result.run.ProgramText()).text;
+  summary.hint = result.hint;
   summary.warnings = result.warnings;
   summary.steps = result.run.Steps();
   summary.drew = drewSomething(result.image.Image());
@@ -424,9 +425,11 @@ RunnerStatus runAndWrite(const RunnerOptions& options, const std::string& path, 
   Key key = runWithinMemory(run, path, options, err);
   std::vector<Warning> warnings = warningsOf(key, run);
   const std::string& statement = panel.Text(Field::display);  // as long as the program may be: not copied
-  tellRun(err, options, key, run, statement, IsFailure(key) ? FindHint(statement, key, store.Contents(), run.ProgramText()).text : "",
-          warnings);
-  RunResult result{key, panel, run, store, image, lines, warnings};
+  // Found once, for standard error, the JSON and a class's summary alike; the
+  // store is read only for a key that some slip causes.
+  const std::string hint = FindHint(statement, key, store, run.ProgramText()).text;
+  tellRun(err, options, key, run, statement, hint, warnings);
+  RunResult result{key, panel, run, store, image, lines, hint, warnings};
   if (options.summary != nullptr) {
     summarize(options, result, *options.summary);
     if (options.summary->interrupted) {  // a run of a class that a signal cut short writes nothing
