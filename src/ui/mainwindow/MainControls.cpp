@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <optional>
+#include <string_view>
 
 #include "engine/FieldMemo.h"
 #include "ui/common/FitText.h"
@@ -27,7 +28,7 @@ struct ButtonLayout {
 
 struct FieldLayout {
   const char* name;
-  const char* text;
+  std::string_view text;
   QRect place;
   const char* tooltip;
   bool right;  // right-aligned number field
@@ -56,7 +57,7 @@ QPushButton* makeButton(QWidget& window, const ButtonLayout& control) {
 }
 
 QLineEdit* makeField(QWidget& window, const FieldLayout& control) {
-  auto* field = new QLineEdit(QString::fromUtf8(control.text), &window);
+  auto* field = new QLineEdit(QString::fromUtf8(control.text.data(), qsizetype(control.text.size())), &window);
   field->setObjectName(control.name);
   field->setGeometry(control.place);
   field->setToolTip(QString::fromUtf8(control.tooltip));
@@ -120,12 +121,15 @@ void makeButtons(QWidget& window, MainControls& c) {
   c.command5 = makeButton(window, {"Command5", "終了(&X)", Twips(2040, 3720, 855, 375), "ＰＺを終了"});
 }
 
+// The text a run starts a panel field with, as the engine's table gives it.
+constexpr std::string_view startText(Field field) { return kFields[static_cast<std::size_t>(field)].start; }
+
 void makeFields(QWidget& window, MainControls& c) {
-  c.text1 = makeField(window, {"Text1", "", Twips(3000, 3240, 2655, 375), "命令表示部", false});
-  c.text2 = makeField(window, {"Text2", "0.00", Twips(3960, 3720, 855, 270), "横軸", true});
-  c.text3 = makeField(window, {"Text3", "0.00", Twips(5760, 3720, 855, 270), "縦軸", true});
-  c.text4 = makeField(window, {"Text4", "0.00", Twips(3960, 4080, 855, 270), "進行方向", true});
-  c.text6 = makeField(window, {"Text6", "0", Twips(6360, 4080, 255, 270), "鉛筆の状態", true});
+  c.text1 = makeField(window, {"Text1", startText(Field::display), Twips(3000, 3240, 2655, 375), "命令表示部", false});
+  c.text2 = makeField(window, {"Text2", startText(Field::x), Twips(3960, 3720, 855, 270), "横軸", true});
+  c.text3 = makeField(window, {"Text3", startText(Field::y), Twips(5760, 3720, 855, 270), "縦軸", true});
+  c.text4 = makeField(window, {"Text4", startText(Field::r), Twips(3960, 4080, 855, 270), "進行方向", true});
+  c.text6 = makeField(window, {"Text6", startText(Field::pen), Twips(6360, 4080, 255, 270), "鉛筆の状態", true});
   c.text5 = makeField(window, {"Text5", "demo1.txt", Twips(960, 4440, 5655, 270), "選択されているファイル", false});
 }
 
