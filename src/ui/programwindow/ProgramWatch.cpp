@@ -11,6 +11,7 @@
 #include "base/Key.h"
 #include "engine/FieldMemo.h"
 #include "engine/Hint.h"
+#include "session/RunCommands.h"
 #include "ui/common/RunSession.h"
 #include "ui/programwindow/ProgramWindow.h"
 #include "ui/programwindow/TurtleOverlay.h"
@@ -165,15 +166,6 @@ void ProgramWatch::turtleChosen() {
   overlay_->setVisible(shown);
 }
 
-// What each state of the run lets the tool bar do: F5 starts a run or lets
-// a held one go on, F10 steps in every state, Esc stops a run, クリア works
-// between runs as the main window's does.
-namespace {
-RunCommands commandsFor(bool running, bool held) {
-  return {.run = !running || held, .step = true, .stop = running, .clear = !running};
-}
-}  // namespace
-
 // A run that starts clears the last failure's marks; while it goes on, held
 // or not, the text is read-only.
 void ProgramWatch::stateChanged() {
@@ -183,7 +175,7 @@ void ProgramWatch::stateChanged() {
     window_.ClearFailure();
   }
   window_.SetRunning(running);
-  window_.SetRunCommands(commandsFor(running, session_.Paused()));
+  window_.SetRunCommands(CommandsFor(session_.State()));
   if (!running) showArrow(0);
 }
 

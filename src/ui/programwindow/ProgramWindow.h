@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "engine/Warnings.h"
+#include "session/RunCommands.h"
 #include "ui/programwindow/ProgramEditor.h"
 #include "ui/programwindow/ProgramFile.h"
 #include "ui/common/ProgramFileName.h"
@@ -65,13 +66,6 @@ struct ProgramWindowHooks {
   // Ctrl+G: the line to go to, from 1 to `lines`, starting at `current`;
   // nothing when the user cancels.
   std::function<std::optional<int>(QWidget* parent, int current, int lines)> askLine;
-};
-
-// What the state of the run lets the tool bar's run commands (and their
-// keys) do now.
-struct RunCommands {
-  bool run = true, step = true, stop = false, clear = true;
-  bool operator==(const RunCommands&) const = default;
 };
 
 // A warning as the window shows it: the line (from 1), the characters of
