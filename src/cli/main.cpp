@@ -7,7 +7,7 @@
 #include "cli/Arguments.h"
 #include "cli/ClassRun.h"
 #include "cli/FdStream.h"
-#include "cli/LocaleText.h"
+#include "base/LocaleText.h"
 #include "cli/Runner.h"
 
 namespace {

@@ -10,6 +10,8 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
+#include <cstdlib>
+#include <iconv.h>
 #include <tuple>
 
 #include "base/Version.h"
@@ -24,7 +26,8 @@ constexpr const char* kProgram = "pen 1\nrot 45\nrun 900\nrot 90\nrun 400\n";
 
 struct Finished {
   int status = -1;
-  QString out, err;
+  QString out, err;          // read as UTF-8
+  QByteArray rawOut, rawErr;  // as written
 };
 
 // Runs pz with `arguments` and the environment changed by `env` (NAME=VALUE
@@ -40,8 +43,9 @@ Finished runPz(const QStringList& arguments, const QStringList& env) {
   pz.start(PZ_BINARY, arguments);
   if (!pz.waitForFinished(20000)) pz.kill();
   pz.waitForFinished();
-  return {pz.exitStatus() == QProcess::NormalExit ? pz.exitCode() : -1, QString::fromUtf8(pz.readAllStandardOutput()),
-          QString::fromUtf8(pz.readAllStandardError())};
+  QByteArray out = pz.readAllStandardOutput(), err = pz.readAllStandardError();
+  return {pz.exitStatus() == QProcess::NormalExit ? pz.exitCode() : -1, QString::fromUtf8(out), QString::fromUtf8(err),
+          out, err};
 }
 
 TEST(WindowCommandLine, HelpAndVersionPrintWithoutAnyDisplay) {
@@ -94,6 +98,41 @@ TEST(WindowCommandLine, BadUsageNeedsNoDisplay) {
       EXPECT_TRUE(f.err.contains(QString::fromUtf8(usage))) << f.err.toStdString();
       EXPECT_EQ(f.err.count('\n'), 3) << f.err.toStdString();
     }
+}
+
+// Under a locale whose character set is not UTF-8 (ja_JP.eucJP, made here
+// with localedef), help, version and bad usage are written in that set.
+TEST(WindowCommandLine, TextsFollowTheLocalesEncoding) {
+  TempFolder locales;
+  ASSERT_EQ(std::system(("localedef -i ja_JP -f EUC-JP '" + locales.Path() + "/ja_JP.eucJP' 2>/dev/null").c_str()), 0)
+      << "localedef cannot make ja_JP.eucJP (Debian package locales)";
+  auto eucJp = [](const QString& text) {
+    QByteArray utf8 = text.toUtf8();
+    iconv_t cd = iconv_open("EUC-JP", "UTF-8");
+    QByteArray out(utf8.size() * 2, '\0');
+    char* in = utf8.data();
+    char* o = out.data();
+    std::size_t inLeft = std::size_t(utf8.size()), outLeft = std::size_t(out.size());
+    iconv(cd, &in, &inLeft, &o, &outLeft);
+    iconv_close(cd);
+    out.truncate(out.size() - qsizetype(outLeft));
+    return out;
+  };
+  const QStringList env{"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM=xcb", "LOCPATH=" + QString::fromStdString(locales.Path()),
+                        "LC_ALL=ja_JP.eucJP"};
+  struct Case { QStringList arguments; int status; bool onError; QByteArray text; } cases[] = {
+      {{"--bogus"}, 2, true, eucJp(QString::fromUtf8("pz: '--bogus' というオプションはありません\n") +
+                                   QString::fromStdString(WindowUsage(Language::japanese)))},
+      {{"--help"}, 0, false, eucJp(QString::fromStdString(WindowHelp(Language::japanese)))},
+      {{"--version"}, 0, false, QByteArray::fromStdString(WindowVersion())},
+  };
+  for (const Case& c : cases) {
+    Finished f = runPz(c.arguments, env);
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    EXPECT_EQ(f.status, c.status) << f.rawErr.toStdString();
+    EXPECT_EQ(c.onError ? f.rawErr : f.rawOut, c.text);
+    EXPECT_EQ(c.onError ? f.rawOut : f.rawErr, "");
+  }
 }
 
 // The file argument's bytes as argv holds them once Qt has taken its own

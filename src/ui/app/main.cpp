@@ -1,8 +1,10 @@
 // pz: the window program. `pz FILE` starts with FILE as the program file;
 // `pz --help`, `pz --version` and bad usage print and end before any display
-// is opened.
+// is opened, in the character set of the user's locale.
 #include <QApplication>
 #include <cstdio>
+
+#include "base/LocaleText.h"
 
 #include "ui/app/CommandLine.h"
 #include "ui/app/EmergencyExit.h"
@@ -11,34 +13,44 @@
 
 namespace {
 
-// Prints a text on standard output; the exit status: 0, or 4 when it could
-// not be written.
-int print(const std::string& text) {
-  bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  return written && std::fflush(stdout) == 0 ? 0 : 4;
+// How the texts for the user are written: in which language, and in which
+// character set ("" for UTF-8 as they are made).
+struct TextForm {
+  pz::Language language;
+  std::string charset;
+};
+
+// Writes a text (UTF-8) to `stream` in the user's character set; false when
+// it could not be written.
+bool write(std::FILE* stream, const std::string& text, const TextForm& form) {
+  std::string shown = pz::ToCharset(text, form.charset);
+  bool written = std::fwrite(shown.data(), 1, shown.size(), stream) == shown.size();
+  return std::fflush(stream) == 0 && written;
 }
 
 // What the command line asks before the window exists: a text printed and
-// its exit status, or nothing when the window is to open.
-std::optional<int> answered(const pz::WindowArguments& arguments, pz::Language language) {
+// its exit status (4 when it could not be written), or nothing when the
+// window is to open.
+std::optional<int> answered(const pz::WindowArguments& arguments, const TextForm& form) {
   using Action = pz::WindowArguments::Action;
-  if (arguments.action == Action::help) return print(pz::WindowHelp(language));
-  if (arguments.action == Action::version) return print(pz::WindowVersion());
+  if (arguments.action == Action::help) return write(stdout, pz::WindowHelp(form.language), form) ? 0 : 4;
+  if (arguments.action == Action::version) return write(stdout, pz::WindowVersion(), form) ? 0 : 4;
   if (arguments.action != Action::bad) return std::nullopt;
-  std::string text = "pz: " + arguments.error.toStdString() + "\n" + pz::WindowUsage(language);
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  write(stderr, "pz: " + arguments.error.toStdString() + "\n" + pz::WindowUsage(form.language), form);
   return 2;
 }
 
 }  // namespace
 
+// The character set is read before the application exists: Qt then sets a
+// UTF-8 locale of its own where the user's is another one.
 int main(int argc, char** argv) {
-  pz::Language language = pz::MessageLanguage();
-  if (std::optional<int> status = answered(pz::ReadWindowArguments(argc, argv, false, language), language))
+  const TextForm form{pz::MessageLanguage(), pz::LocaleCharset()};
+  if (std::optional<int> status = answered(pz::ReadWindowArguments(argc, argv, false, form.language), form))
     return *status;
   QApplication app(argc, argv);  // takes Qt's own options out of argv
-  pz::WindowArguments arguments = pz::ReadWindowArguments(argc, argv, true, language);
-  if (std::optional<int> status = answered(arguments, language)) return *status;
+  pz::WindowArguments arguments = pz::ReadWindowArguments(argc, argv, true, form.language);
+  if (std::optional<int> status = answered(arguments, form)) return *status;
   Q_INIT_RESOURCE(pz);
   pz::InstallQtTranslation(app);
   pz::EmergencyExit emergencyExit;

@@ -1,6 +1,7 @@
-// Texts for the user in the encoding of the user's locale. pz-run makes its
-// texts in UTF-8; under a locale whose character set is another one (such as
-// ja_JP.eucJP) they are converted through iconv before they are written.
+// Texts for the user in the encoding of the user's locale. pz-run and pz make
+// their texts in UTF-8; under a locale whose character set is another one
+// (such as ja_JP.eucJP) they are converted through iconv before they are
+// written.
 #pragma once
 
 #include <iconv.h>

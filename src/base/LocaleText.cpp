@@ -1,6 +1,6 @@
 // Invariant: what reaches the target is `pending_` converted up to its last
 // whole character; an incomplete UTF-8 sequence at the end stays pending.
-#include "cli/LocaleText.h"
+#include "base/LocaleText.h"
 
 #include <cerrno>
 #include <clocale>
