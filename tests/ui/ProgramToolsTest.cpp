@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontInfo>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
@@ -263,6 +264,33 @@ TEST(ProgramTools, FindGoToLineZoomAndClose) {
 
   p.Press(Qt::Key_W, Qt::ControlModifier);
   EXPECT_FALSE(p.window->isVisible());
+}
+
+// The hint area below the editor is zoomed with the editor's text, step for
+// step, and stands whole at every size.
+TEST(ProgramTools, TheHintAreaFollowsTheEditorsZoom) {
+  Opened p("pen 1\nrot 90, run 100 ' \u524D\u3078\n");
+  p.Press(Qt::Key_F5);
+  ASSERT_TRUE(p.Idle());
+  const QLabel& area = p.window->HintArea();
+  ASSERT_TRUE(WaitFor([&] { return area.isVisible(); }));
+  const QFont hintFont = area.font();
+  const qreal editorSize = QFontInfo(p.Editor().font()).pointSizeF();
+  const int height = area.height();
+  for (int step = 1; step <= 4; ++step) {
+    p.Press(step % 2 ? Qt::Key_Semicolon : Qt::Key_Equal, Qt::ControlModifier);
+    ASSERT_EQ(p.window->Zoom(), step);
+    EXPECT_DOUBLE_EQ(QFontInfo(area.font()).pointSizeF() - QFontInfo(hintFont).pointSizeF(),
+                     QFontInfo(p.Editor().font()).pointSizeF() - editorSize) << step;
+  }
+  QTest::qWait(50);  // the layout of the larger text
+  EXPECT_GT(area.height(), height);
+  EXPECT_GE(area.height(), area.heightForWidth(area.width())) << "the whole hint";
+  EXPECT_TRUE(p.window->rect().contains(QRect(area.mapTo(p.window, QPoint(0, 0)), area.size())));
+  p.Press(Qt::Key_Minus, Qt::ControlModifier);
+  EXPECT_LT(QFontInfo(area.font()).pointSizeF(), QFontInfo(Zoomed(hintFont, 4)).pointSizeF());
+  p.Press(Qt::Key_0, Qt::ControlModifier);
+  EXPECT_EQ(area.font(), hintFont);
 }
 
 // The status line says when a save was made and how the file is written.

@@ -171,12 +171,16 @@ void ProgramEditor::placeMargin() {
   margin_->setGeometry(area.left(), area.top(), MarginWidth(), area.height());
 }
 
+QFont Zoomed(const QFont& font, int steps) {
+  QFont zoomed = font;
+  if (font.pointSizeF() > 0) zoomed.setPointSizeF(std::max(4.0, font.pointSizeF() + steps));
+  else zoomed.setPixelSize(std::max(5, font.pixelSize() + steps));
+  return zoomed;
+}
+
 void ProgramEditor::SetZoom(int steps) {
   zoom_ = steps;
-  QFont font = defaultFont_;
-  if (font.pointSizeF() > 0) font.setPointSizeF(std::max(4.0, defaultFont_.pointSizeF() + steps));
-  else font.setPixelSize(std::max(5, defaultFont_.pixelSize() + steps));
-  setFont(font);
+  setFont(Zoomed(defaultFont_, steps));
   updateMarginWidth();
   placeMargin();
   UpdateMargin();

@@ -6,6 +6,7 @@
 // changes.
 #pragma once
 
+#include <QFont>
 #include <QList>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -28,6 +29,10 @@ class ProgramHighlighter;
 // hint's.
 enum class MarkLayer { run, failure, warning, hint };
 inline constexpr std::size_t kMarkLayerCount = 4;
+
+// `font` zoomed by `steps`: a point a step (never below 4 points), or a
+// pixel a step for a font sized in pixels (never below 5).
+QFont Zoomed(const QFont& font, int steps);
 
 class ProgramEditor : public QPlainTextEdit {
   Q_OBJECT

@@ -224,6 +224,7 @@ void ProgramWindow::buildParts() {
   hintArea_->setMargin(4);
   hintArea_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
   hintArea_->hide();
+  hintFont_ = hintArea_->font();
   column->addWidget(hintArea_);
   setCentralWidget(central);
   status_ = new QLabel(this);
@@ -317,6 +318,7 @@ int ProgramWindow::Zoom() const { return editor_->Zoom(); }
 void ProgramWindow::setZoom(int steps) {
   steps = std::clamp(steps, kLeastZoom, kMostZoom);
   editor_->SetZoom(steps);
+  hintArea_->setFont(Zoomed(hintFont_, steps));  // the hint is read with the text it is about
   Settings()->setValue(kZoomKey, steps);
 }
 

@@ -199,7 +199,8 @@ class ProgramWindow : public QMainWindow {
   // "saveAction", "clearAction".
   QToolBar& Tools() { return *tools_; }
   // The editor's zoom, in steps from the default size (Ctrl+plus,
-  // Ctrl+minus, Ctrl+0), kept with the window's settings.
+  // Ctrl+minus, Ctrl+0), kept with the window's settings; the hint area
+  // below the editor follows it.
   int Zoom() const;
   // The window's settings (size and place are kept under "ProgramWindow/";
   // other settings of the window go into that group too).
@@ -262,6 +263,7 @@ class ProgramWindow : public QMainWindow {
   QLabel* note_ = nullptr;
   QLabel* format_ = nullptr;    // the file's encoding and line ends
   QLabel* hintArea_ = nullptr;
+  QFont hintFont_;  // the hint area's font before the zoom
   QWidget* findRow_ = nullptr;
   QLineEdit* findField_ = nullptr;
   QToolBar* tools_ = nullptr;
