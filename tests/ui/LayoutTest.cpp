@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <filesystem>
 
 #include "ui/common/AboutBox.h"
 #include "ui/common/FitText.h"
@@ -292,6 +293,25 @@ TEST(MainWindow, HelpOpensThePageBesideTheApplicationWithoutAMessage) {
   ASSERT_EQ(w.Record().urls.size(), 1u);
   EXPECT_EQ(w.Record().urls[0], QUrl::fromLocalFile(QString::fromStdString(w.App().Path() + "/Help/DORuzaViraz.html")));
   EXPECT_TRUE(w.Record().messages.empty());
+}
+
+// The page's URL names the file at the application folder's bytes, also
+// where they are no UTF-8 (a Shift_JIS folder name) or need escaping.
+TEST(MainWindow, HelpPageUrlKeepsTheFoldersBytes) {
+  for (std::string folder : {"plain", "日本語 #%?", "\x83\x65\x83\x58\x83\x67"}) {
+    SCOPED_TRACE(folder);
+    TempFolder root;
+    std::string app = root.Path() + "/" + folder;
+    std::filesystem::create_directories(app + "/Help");
+    root.Write(folder + "/Help/DORuzaViraz.html", "<html></html>");
+    TestWindow w("demo1.txt", app);
+    w.Controls().command6->click();
+    ASSERT_EQ(w.Record().urls.size(), 1u);
+    const QUrl& url = w.Record().urls[0];
+    EXPECT_TRUE(url.isValid() && url.isLocalFile()) << url.toEncoded().toStdString();
+    EXPECT_EQ(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString(),
+              app + "/Help/DORuzaViraz.html");
+  }
 }
 
 struct LabelText {

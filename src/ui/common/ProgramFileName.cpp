@@ -29,4 +29,10 @@ std::optional<ProgramFileName> DroppedProgram(const QMimeData* data) {
   return ProgramFileName::FromBytes(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()));
 }
 
+// A path's delimiters and unreserved characters stand as they are; every
+// other byte is percent-encoded, never decoded as text on the way.
+QUrl LocalFileUrl(const QByteArray& path) {
+  return QUrl::fromEncoded("file://" + path.toPercentEncoding("/!$&'()*+,;=:@"), QUrl::StrictMode);
+}
+
 }  // namespace pz

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QMimeData;
+class QUrl;
 
 namespace pz {
 
@@ -29,5 +30,10 @@ std::optional<QString> DroppedFile(const QMimeData* data);
 // The local file that a drop names (the first URL, when it is a local file),
 // with the bytes of its path as the URL holds them.
 std::optional<ProgramFileName> DroppedProgram(const QMimeData* data);
+
+// The URL of the local file at `path`, whose bytes may be no valid UTF-8 (a
+// folder with a Shift_JIS name): each byte beyond ASCII stays %XX, so the
+// file the URL names is the one at those bytes.
+QUrl LocalFileUrl(const QByteArray& path);
 
 }  // namespace pz

@@ -187,7 +187,7 @@ void Form1::command4Click() {
 
 void Form1::command6Click() {
   std::string page = BesideApplication(setup_.appFolder, "Help/DORuzaViraz.html");
-  setup_.hooks.openUrl(QUrl::fromLocalFile(QString::fromStdString(page)));
+  setup_.hooks.openUrl(LocalFileUrl(QByteArray::fromStdString(page)));
 }
 
 void Form1::command7Click() {
