@@ -168,7 +168,8 @@ TEST(ProgramSave, OffersUtf8WhereShiftJisCannotHoldTheText) {
       toSecondLine(p);
       p.Editor().insertPlainText(c.typed);
       save(p);
-      EXPECT_EQ(w.Record().programAsked, std::vector<QString>{"utf8 " + path});
+      bool unreadable = c.utf8Text.contains(QChar::ReplacementCharacter);
+      EXPECT_EQ(w.Record().programAsked, std::vector<QString>{(unreadable ? "utf8 unreadable " : "utf8 ") + path});
       EXPECT_EQ(bytesOf(path), yes ? c.utf8Text.toUtf8().toStdString() : c.bytes);
       EXPECT_EQ(marked(p), !yes);
       if (!yes) continue;

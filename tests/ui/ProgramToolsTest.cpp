@@ -347,6 +347,65 @@ TEST(ProgramTools, QuestionsHaveAccessKeysAndStandOverTheWindow) {
   EXPECT_EQ(w.Record().recoveryOverShownWindow, std::vector<bool>{true});
 }
 
+// What a real question showed, and the answer Enter gave.
+struct Shown {
+  QString text;
+  std::vector<QString> buttons;
+};
+
+// Runs `ask` (which brings up one real question and returns its answer as
+// text) and presses Enter on the box; what it showed.
+Shown enterOnQuestion(const std::function<void()>& ask) {
+  Shown shown;
+  QTimer enter;
+  QObject::connect(&enter, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isActiveWindow()) return;
+    enter.stop();
+    shown.text = box->text();
+    for (QAbstractButton* b : box->buttons()) shown.buttons.push_back(b->text());
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : box, Qt::Key_Return);
+  });
+  enter.start(20);
+  ModalGuard guard;
+  ask();
+  return shown;
+}
+
+// The file questions say what they are about, and Enter gives the answer
+// that loses nothing: saving bytes that are no character as U+FFFD is never
+// the default.
+TEST(ProgramTools, FileQuestionsTellTheirCauseAndDefaultToTheSafeAnswer) {
+  ProgramWindowHooks hooks = StandardProgramWindowSetup().hooks;
+  struct Case {
+    const char* name;
+    std::function<QString(QWidget*)> ask;  // the answer as a word
+    std::vector<const char*> says;
+    std::vector<const char*> buttons;
+    const char* enter;
+  } cases[] = {
+      {"characters Shift_JIS lacks", [&](QWidget* p) { return hooks.offerUtf8(p, "a.txt", false) ? "yes" : "no"; },
+       {"「a.txt」", "Shift_JIS でそのまま書き戻せない文字", "UTF-8 で保存しますか"}, {"はい", "いいえ"}, "yes"},
+      {"bytes that are no character", [&](QWidget* p) { return hooks.offerUtf8(p, "a.txt", true) ? "yes" : "no"; },
+       {"「a.txt」", "UTF-8 としても Shift_JIS としても読めないバイト", "読めないバイトは「\uFFFD」になります"},
+       {"UTF-8 で保存(&U)", "キャンセル"}, "no"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget parent;
+    QString answer;
+    Shown shown = enterOnQuestion([&] { answer = c.ask(&parent); });
+    for (const char* part : c.says) EXPECT_TRUE(shown.text.contains(QString::fromUtf8(part))) << shown.text.toStdString();
+    std::vector<QString> buttons;
+    for (const char* b : c.buttons) buttons.push_back(QString::fromUtf8(b));
+    std::sort(buttons.begin(), buttons.end());
+    std::sort(shown.buttons.begin(), shown.buttons.end());
+    EXPECT_EQ(shown.buttons, buttons);
+    EXPECT_EQ(answer, c.enter);
+  }
+}
+
 // A failure of a run from the program window comes over it, and afterwards
 // the program window is active with the cursor at the start of the failing
 // statement; a run from the main window leaves the keys there.

@@ -77,8 +77,8 @@ ProgramWindowHooks recordingProgramHooks(const std::shared_ptr<Recorder>& r) {
     r->programAsked.push_back("saveas " + current);
     return r->saveAsAnswer;
   };
-  hooks.offerUtf8 = [r](QWidget*, const QString& name) {
-    r->programAsked.push_back("utf8 " + name);
+  hooks.offerUtf8 = [r](QWidget*, const QString& name, bool unreadableBytes) {
+    r->programAsked.push_back((unreadableBytes ? "utf8 unreadable " : "utf8 ") + name);
     return r->utf8Answer;
   };
   hooks.offerRecovery = [r](QWidget* parent, const QString& name) {

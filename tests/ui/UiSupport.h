@@ -109,7 +109,8 @@ struct Recorder {
   std::optional<QString> openAnswer;     // what the open dialog answers: nothing is a cancel
   std::optional<QString> saveAnswer;
   std::vector<QUrl> urls;
-  // The program window's questions, each as "unsaved NAME", "utf8 NAME",
+  // The program window's questions, each as "unsaved NAME", "utf8 NAME"
+  // ("utf8 unreadable NAME" for a file with bytes that are no character),
   // "recovery NAME", "saveas CURRENT" or "message TEXT", and their answers.
   std::vector<QString> programAsked;
   UnsavedAnswer unsavedAnswer = UnsavedAnswer::cancel;

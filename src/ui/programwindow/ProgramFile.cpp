@@ -68,6 +68,9 @@ void decode(LoadedProgram& loaded) {
   loaded.encoding = text != plain ? TextEncoding::shiftJis : bom ? TextEncoding::utf8Bom : TextEncoding::utf8;
   loaded.text = QString::fromUtf8(text);
   if (loaded.encoding != TextEncoding::shiftJis) return;
+  // U+FFFD has no Shift_JIS code: in a file read so, it stands for a byte
+  // that was no character.
+  loaded.unreadableBytes = loaded.text.contains(QChar::ReplacementCharacter);
   std::optional<std::string> back = EncodeProgramText(loaded.text, TextEncoding::shiftJis);
   loaded.exactInShiftJis = back && *back == loaded.bytes;
 }

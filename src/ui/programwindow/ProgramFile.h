@@ -40,6 +40,9 @@ struct LoadedProgram {
   // CP932's duplicate codes, which only one code of its character comes
   // back as.
   bool exactInShiftJis = true;
+  // True when the file holds bytes that are no character in UTF-8 nor in
+  // Shift_JIS: the text shows each as U+FFFD.
+  bool unreadableBytes = false;
   QString text;               // its lines joined by "\n"
   std::vector<LineEnd> ends;  // the end of each line but the last
   LineEnd usualEnd = LineEnd::lf;  // the most frequent end; LF when none

@@ -40,15 +40,16 @@ constexpr int kWarningMilliseconds = 250;
 
 QString utf8(const char* text) { return QString::fromUtf8(text); }
 
-// A question titled "PZ" with the given buttons; the one pressed.
+// A question titled "PZ" with the given buttons, the first the default
+// unless `defaultIndex` names another; the one pressed.
 QAbstractButton* ask(QWidget* parent, const QString& text, const std::vector<QString>& buttons,
-                     std::vector<QAbstractButton*>& made) {
+                     std::vector<QAbstractButton*>& made, std::size_t defaultIndex = 0) {
   QMessageBox box(QMessageBox::Question, "PZ", text, QMessageBox::NoButton, parent);
   box.setTextFormat(Qt::PlainText);
   for (std::size_t i = 0; i < buttons.size(); ++i)
     made.push_back(box.addButton(buttons[i], i + 1 == buttons.size() ? QMessageBox::RejectRole
                                                                       : QMessageBox::AcceptRole));
-  box.setDefaultButton(static_cast<QPushButton*>(made.front()));
+  box.setDefaultButton(static_cast<QPushButton*>(made.at(defaultIndex)));
   box.setEscapeButton(made.back());
   box.exec();
   return box.clickedButton();
@@ -151,9 +152,15 @@ ProgramWindowSetup StandardProgramWindowSetup() {
   ProgramWindowSetup setup;
   setup.hooks.askUnsaved = askUnsaved;
   setup.hooks.chooseSaveName = chooseSaveName;
-  setup.hooks.offerUtf8 = [](QWidget* parent, const QString& name) {
-    return askYesNo(parent, utf8("「%1」には Shift_JIS でそのまま書き戻せない文字があります。\n"
-                                 "UTF-8 で保存しますか？").arg(name));
+  setup.hooks.offerUtf8 = [](QWidget* parent, const QString& name, bool unreadableBytes) {
+    if (!unreadableBytes)
+      return askYesNo(parent, utf8("「%1」には Shift_JIS でそのまま書き戻せない文字があります。\n"
+                                   "UTF-8 で保存しますか？").arg(name));
+    // What cannot be read is lost by the save: the safe answer is the default.
+    std::vector<QAbstractButton*> b;
+    QString text = utf8("「%1」は UTF-8 としても Shift_JIS としても読めないバイトを含みます。\n"
+                        "UTF-8 で保存すると、読めないバイトは「\uFFFD」になります。").arg(name);
+    return ask(parent, text, {utf8("UTF-8 で保存(&U)"), utf8("キャンセル")}, b, 1) == b[0];
   };
   setup.hooks.offerRecovery = [](QWidget* parent, const QString& name) {
     return askYesNo(parent, utf8("「%1」には、前回の終了時に保存されなかった変更が残っています。\n"
@@ -522,7 +529,7 @@ std::optional<std::string> ProgramWindow::encodedText(TextEncoding& encoding) {
   bool exact = encoding != TextEncoding::shiftJis || file_.exactInShiftJis;
   if (exact) bytes = EncodeProgramText(text, encoding);
   if (bytes) return bytes;
-  if (!setup_.hooks.offerUtf8(this, name_)) return std::nullopt;
+  if (!setup_.hooks.offerUtf8(this, name_, file_.unreadableBytes)) return std::nullopt;
   encoding = TextEncoding::utf8;
   return EncodeProgramText(text, encoding);
 }

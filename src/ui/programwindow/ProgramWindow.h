@@ -52,8 +52,9 @@ struct ProgramWindowHooks {
   // nothing when the user cancels.
   std::function<std::optional<QString>(QWidget* parent, const QString& current)> chooseSaveName;
   // The text cannot be written back in Shift_JIS exactly: true to save it
-  // as UTF-8 instead.
-  std::function<bool(QWidget* parent, const QString& name)> offerUtf8;
+  // as UTF-8 instead. `unreadableBytes`: the file holds bytes that are no
+  // character in either (shown as U+FFFD), which such a save loses.
+  std::function<bool(QWidget* parent, const QString& name, bool unreadableBytes)> offerUtf8;
   // A recovery copy of `name` was left by an exit without questions: true
   // to edit it instead of the file's saved text.
   std::function<bool(QWidget* parent, const QString& name)> offerRecovery;
