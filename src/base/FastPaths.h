@@ -1,9 +1,9 @@
-// The interpreter's fast paths, each beside its plain version, and the build
-// option that builds the plain version in its place. Every fast path gives
-// exactly what its plain version gives; it only gets there sooner. A build
-// with PZ_PLAIN_PATHS (cmake -DPZ_PLAIN_PATHS=ON) runs every plain version
-// instead, and a test holds its pz-run against the fast one on the
-// repository's programs and on random ones. PZ_PLAIN_PATH_MASK=<bits> (a
+// The fast paths of the interpreter and of pz-run, each beside its plain
+// version, and the build option that builds the plain version in its place.
+// Every fast path gives exactly what its plain version gives; it only gets
+// there sooner. A build with PZ_PLAIN_PATHS (cmake -DPZ_PLAIN_PATHS=ON)
+// runs every plain version instead, and a test holds its pz-run against the
+// fast one on the repository's programs and on random ones. PZ_PLAIN_PATH_MASK=<bits> (a
 // compiler definition) makes only the paths of those bits plain, to measure
 // one path at a time.
 //
@@ -98,6 +98,15 @@
 //   label or ruled statement on (plain: PlainFindWarnings, every item of every
 //   program). Without it, pz-run's W1u, which tells its warnings after every
 //   run, takes 341 million instructions instead of 256 million (+33%).
+// workerFiles — each worker thread of pz-run's class mode gives itself a
+//   table of open files of its own (unshare CLONE_FILES; plain: the
+//   threads share the process's table, ClassRun's ownFileTable). Every
+//   operation of a store opens and closes its file, and on a shared table
+//   each open and each close takes the table's one lock: with 15 workers
+//   on 15 cores that lock took 17% of the class's CPU time over bench/class's
+//   30 programs, and none with tables of their own. Wall time of the class,
+//   interleaved over 21 rounds at a load of 13 (few cores free): 0.93 of
+//   the plain version's.
 #pragma once
 
 #include <cstdint>
@@ -119,6 +128,7 @@ enum class FastPath : unsigned {
   fieldMemo,
   pixelFloor,
   warningsScan,
+  workerFiles,
 };
 
 #if defined(PZ_PLAIN_PATHS)

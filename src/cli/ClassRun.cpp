@@ -25,6 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/FastPaths.h"
 #include "base/OutputFile.h"
 #include "base/PrivateFolder.h"
 #include "cli/ClassReport.h"
@@ -128,12 +129,26 @@ void runRow(Shared& shared, ClassRow& row) {
   shared.changed.notify_all();
 }
 
+// Gives the calling worker a table of open files of its own, a copy of the
+// process's, so that its runs' opens and closes (a few thousand a run, one
+// of each for every operation of the store) do not wait on the lock of the
+// table that all threads share. Plain version: the threads share the table.
+// Where the system refuses (a sandbox that forbids unshare), the worker
+// keeps the shared one, which is slower and otherwise the same. Every file
+// a run opens is its own and closed by the same worker, so no descriptor is
+// ever needed in another thread's table.
+void ownFileTable() {
+  if constexpr (IsPlain(FastPath::workerFiles)) return;
+  ::unshare(CLONE_FILES);
+}
+
 // A worker takes no signal: they go to the main thread, which waits, so no
 // write of a run is cut short by one (the flag stops the runs all the same).
 void work(Shared& shared) {
   sigset_t all;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, nullptr);
+  ownFileTable();
   for (;;) {
     std::size_t i = interrupted(shared.request.limits) ? shared.rows.size() : shared.next.fetch_add(1);
     if (i >= shared.rows.size()) break;
