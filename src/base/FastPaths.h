@@ -3,9 +3,9 @@
 // Every fast path gives exactly what its plain version gives; it only gets
 // there sooner. A build with PZ_PLAIN_PATHS (cmake -DPZ_PLAIN_PATHS=ON)
 // runs every plain version instead, and a test holds its pz-run against the
-// fast one on the repository's programs and on random ones. PZ_PLAIN_PATH_MASK=<bits> (a
-// compiler definition) makes only the paths of those bits plain, to measure
-// one path at a time.
+// fast one on the repository's programs and on random ones.
+// PZ_PLAIN_PATH_MASK=<bits> (a compiler definition) makes only the paths of
+// those bits plain, to measure one path at a time.
 //
 // The gains below are what turning one path off (PZ_PLAIN_PATH_MASK of its
 // bit alone) costs the Release pz-run, in instructions counted by callgrind

@@ -8,7 +8,7 @@
 
 namespace pz {
 
-FdStreamBuf::FdStreamBuf(int fd) : fd_(fd), piece_(buffer_.size()) {
+FdStreamBuf::FdStreamBuf(int fd) : fd_(fd), piece_(kBufferBytes) {
   struct stat info {};
   if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) piece_ = PIPE_BUF;
   setp(buffer_.data(), buffer_.data() + buffer_.size());

@@ -26,12 +26,14 @@ class FdStreamBuf : public std::streambuf {
   int sync() override;
 
  private:
+  static constexpr std::size_t kBufferBytes = 64 * 1024;
+
   bool drain();
 
   int fd_;
   std::size_t piece_;  // the most one write is given
   bool failed_ = false;
-  std::array<char, 64 * 1024> buffer_{};
+  std::array<char, kBufferBytes> buffer_{};
 };
 
 // An ostream over its own FdStreamBuf.
