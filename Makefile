@@ -157,6 +157,7 @@ picture: app
 screenshot: build
 	xvfb-run -a -s "-screen 0 1024x768x24" env QT_QPA_PLATFORM=xcb PZ_SCREENSHOT=$(CURDIR)/docs/window.png \
 	  PZ_PROGRAM_SCREENSHOT=$(CURDIR)/src/ui/Help/program-window.png \
+	  PZ_HINT_SCREENSHOT=$(CURDIR)/src/ui/Help/program-hint.png \
 	  $(BUILD)/bin/pz_ui_tests --gtest_also_run_disabled_tests --gtest_filter=Screenshot.*
 	rsvg-convert docs/window-parts.svg -o src/ui/Help/window-parts.png
 

@@ -5,6 +5,10 @@
   helpcheck.py chromium PAGE          the page as headless Chromium loads it
   helpcheck.py programs PAGE PZ_RUN   its example programs and error messages
                                       against the interpreter itself
+  helpcheck.py tables PAGE PZ_RUN HINT_CPP WARNINGS_CPP
+                                      its tables of slips and warnings: a row
+                                      for every row of the engine's tables,
+                                      each example getting what the row shows
 
 Each mode prints every problem it finds and exits with 1 when there is one.
 Only the standard library is used.
@@ -346,8 +350,108 @@ def check_programs(path, pz):
     return problems
 
 
+class TableRows(HTMLParser):
+    """The rows of the page's tables of slips and warnings: each <tr> with a
+    data-slip or data-warning attribute naming the rule of the engine, its
+    example program (one <code> of the first cell a line) and the text of
+    its second cell, which the hint area shows."""
+
+    def __init__(self):
+        super().__init__(convert_charrefs=True)
+        self.rows = []  # (kind, rule, program lines, shown text)
+        self._row = None
+        self._cell = -1
+        self._code = None
+
+    def handle_starttag(self, tag, attrs):
+        attrs = dict(attrs)
+        if tag == "tr":
+            for kind in ("slip", "warning"):
+                if f"data-{kind}" in attrs:
+                    self._row = [kind, attrs[f"data-{kind}"], [], ""]
+                    self._cell = -1
+        elif self._row is not None and tag == "td":
+            self._cell += 1
+        elif self._row is not None and tag == "code" and self._cell == 0:
+            self._code = []
+
+    def handle_endtag(self, tag):
+        if self._row is None:
+            return
+        if tag == "code" and self._code is not None:
+            self._row[2].append("".join(self._code))
+            self._code = None
+        elif tag == "tr":
+            self._row[3] = self._row[3].strip()
+            self.rows.append(tuple(self._row))
+            self._row = None
+
+    def handle_data(self, data):
+        if self._code is not None:
+            self._code.append(data)
+        elif self._row is not None and self._cell == 1:
+            self._row[3] += data
+
+
+def engine_table(path, opening):
+    """The names of the rules in the table of a source file of the engine
+    that begins with `opening`: the first name of each entry."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    start = text.find(opening)
+    if start < 0:
+        return None
+    body = text[start + len(opening):text.find("};", start)]
+    entries = re.findall(r"\{\s*([A-Za-z_]\w*)\s*,", body)
+    return entries if entries else re.findall(r"\b([A-Za-z_]\w*)\b", body)
+
+
+# The warning after a run that moved with the pen up is no row of the rules'
+# table (it needs the run's drawing): the function that makes it stands for
+# it.
+RUN_WARNING = "runWarning"
+
+
+def check_tables(path, pz, hint_source, warnings_source):
+    with open(path, encoding="utf-8") as f:
+        reader = TableRows()
+        reader.feed(f.read())
+        reader.close()
+    problems = []
+    slips = engine_table(hint_source, "constexpr Slip kSlips[] = {")
+    rules = engine_table(warnings_source, "constexpr Rule kRules[] = {")
+    if not slips:
+        problems.append(f"{hint_source}: no table kSlips")
+    if not rules:
+        problems.append(f"{warnings_source}: no table kRules")
+    with open(warnings_source, encoding="utf-8") as f:
+        if f" {RUN_WARNING}(" not in f.read():
+            problems.append(f"{warnings_source}: no function {RUN_WARNING} for the run's warning")
+    names = {"slip": set(slips or []), "warning": set(rules or []) | {RUN_WARNING}}
+    for kind in names:
+        shown = {rule for k, rule, _, _ in reader.rows if k == kind}
+        for rule in sorted(names[kind] - shown):
+            problems.append(f"the page has no example of the {kind} {rule}")
+        for rule in sorted(shown - names[kind]):
+            problems.append(f"the page shows a {kind} {rule} that the engine has not")
+    with tempfile.TemporaryDirectory(prefix="pz-help-tables-") as folder:
+        for kind, rule, lines, text in reader.rows:
+            program = "\n".join(lines) + "\n"
+            if not lines or not text:
+                problems.append(f"{kind} {rule}: a row without an example or without its text")
+                continue
+            result = pz_run(pz, program, folder)
+            if kind == "slip":
+                if result["hint"] != text:
+                    problems.append(f"slip {rule}: {program!r} gets the hint {result['hint']!r}, the page shows {text!r}")
+            elif text not in [w["text"] for w in result["warnings"]]:
+                problems.append(f"warning {rule}: {program!r} gets {result['warnings']!r}, the page shows {text!r}")
+    return problems
+
+
 def main(argv):
-    modes = {"static": (check_static, 1), "chromium": (check_chromium, 1), "programs": (check_programs, 2)}
+    modes = {"static": (check_static, 1), "chromium": (check_chromium, 1), "programs": (check_programs, 2),
+             "tables": (check_tables, 4)}
     if len(argv) < 2 or argv[1] not in modes or len(argv) != 2 + modes[argv[1]][1]:
         print(__doc__, file=sys.stderr)
         return 2

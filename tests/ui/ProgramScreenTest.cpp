@@ -1,7 +1,7 @@
 // On a real X server only: the real program's program window driven with the
 // keyboard as a user drives it (F2, typing, Ctrl+S), its text kept in a
 // recovery copy when a signal ends the program, and offered the next time;
-// and the help page's picture of it (make screenshot).
+// and the help page's pictures of it (make screenshot).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -99,6 +99,42 @@ TEST(Screenshot, DISABLED_ProgramWindow) {
   QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 451 + kGap + kProgramWidth, kHeight).toImage();
   ASSERT_TRUE(shot.save(out, "PNG"));
   pz.Keys("Escape");
+  pz.Activate(QString::fromUtf8("ＰＺ"));
+  pz.Keys("alt+x");
+  EXPECT_TRUE(pz.Ended());
+}
+
+// The help page's picture of a first mistake: the program window alone
+// after F5 stopped at a slip and Enter closed the box, with the tool bar,
+// the slip's wavy underline and its hint in the hint area, and a warning's
+// dotted underline further down.
+TEST(Screenshot, DISABLED_ProgramWindowHint) {
+  QString out = qEnvironmentVariable("PZ_HINT_SCREENSHOT");
+  ASSERT_TRUE(QGuiApplication::platformName() == "xcb" && !out.isEmpty() &&
+              !QStandardPaths::findExecutable("xdotool").isEmpty())
+      << "needs X, xdotool and PZ_HINT_SCREENSHOT";
+  TempFolder home, folder;
+  folder.Write("square.txt",
+               "' 正方形を描く\n"
+               "dim n\npen 1\n"
+               ":top\nrun 100 ' 前へ\nrot 90\nlet n = n + 1\nif n < 4 then :top\n");
+  RealProgram pz("square.txt", &home, QString::fromStdString(folder.Path()));
+  QString main = pz.Activate(QString::fromUtf8("ＰＺ"));
+  ASSERT_FALSE(main.isEmpty());
+  constexpr int kWidth = 560, kHeight = 400;
+  pz.Move(main, kWidth + 12, 0);
+  pz.Keys("F2");
+  QString program = pz.Activate(QString::fromUtf8("プログラム"));
+  ASSERT_FALSE(program.isEmpty());
+  pz.Move(program, 0, 0);
+  pz.Resize(program, kWidth, kHeight);
+  pz.Activate(QString::fromUtf8("プログラム"));
+  pz.Keys("F5");
+  ASSERT_FALSE(pz.Activate("^PZ$").isEmpty()) << "the failure's box";
+  pz.Keys("Return");
+  QTest::qWait(800);  // the focus back in the program window, the hint area's layout, the last repaint
+  QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, kWidth, kHeight).toImage();
+  ASSERT_TRUE(shot.save(out, "PNG"));
   pz.Activate(QString::fromUtf8("ＰＺ"));
   pz.Keys("alt+x");
   EXPECT_TRUE(pz.Ended());
