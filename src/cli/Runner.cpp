@@ -198,13 +198,16 @@ RunnerStatus statusOf(Key key) {
 }
 
 // Starts the run of the program named; "-" is standard input, read whole.
-// Input past the size a program may have is refused with the limit named.
-Key startRun(Interpreter& run, const std::string& path, const RunnerOptions& options, std::ostream& err) {
+// Input past the size a program may have is refused with the limit named,
+// which is then all that standard error tells of the failure (`told`).
+Key startRun(Interpreter& run, const std::string& path, const RunnerOptions& options, std::ostream& err,
+             bool& told) {
   if (options.program == "-") {
     errno = 0;
     std::optional<Program> program = Program::Read(STDIN_FILENO, 0, options.interrupt);
     if (!program && options.interrupt != nullptr && *options.interrupt) return Key::stopped;
-    if (!program && errno == EFBIG)
+    told = !program && errno == EFBIG;
+    if (told)
       err << "pz-run: "
           << (options.language == Language::japanese ? "標準入力のプログラムが、プログラムの大きさの上限（"
                                                      : "the program on standard input is larger than a program may be (")
@@ -217,9 +220,10 @@ Key startRun(Interpreter& run, const std::string& path, const RunnerOptions& opt
 
 // Starts the program and runs it to its end; a failed allocation anywhere
 // in it ends the run with nomem.
-Key runWithinMemory(Interpreter& run, const std::string& path, const RunnerOptions& options, std::ostream& err) {
+Key runWithinMemory(Interpreter& run, const std::string& path, const RunnerOptions& options, std::ostream& err,
+                    bool& told) {
   try {
-    Key key = startRun(run, path, options, err);
+    Key key = startRun(run, path, options, err, told);
     return key == Key::none ? runToEnd(run, options) : key;
   } catch (const std::bad_alloc&) {
     return run.StopForLackOfMemory();
@@ -422,13 +426,14 @@ RunnerStatus runAndWrite(const RunnerOptions& options, const std::string& path, 
   TextPanel panel;
   Interpreter run(panel, record ? static_cast<Surface&>(lines) : image, store);
 
-  Key key = runWithinMemory(run, path, options, err);
+  bool told = false;  // the failure was told on standard error as it happened
+  Key key = runWithinMemory(run, path, options, err, told);
   std::vector<Warning> warnings = warningsOf(key, run);
   const std::string& statement = panel.Text(Field::display);  // as long as the program may be: not copied
   // Found once, for standard error, the JSON and a class's summary alike; the
   // store is read only for a key that some slip causes.
   const std::string hint = FindHint(statement, key, store, run.ProgramText()).text;
-  tellRun(err, options, key, run, statement, hint, warnings);
+  if (!told) tellRun(err, options, key, run, statement, hint, warnings);
   RunResult result{key, panel, run, store, image, lines, hint, warnings};
   if (options.summary != nullptr) {
     summarize(options, result, *options.summary);

@@ -82,7 +82,8 @@ TEST_F(CommandLine, ReadsTheProgramFromStandardInput) {
 }
 
 // A program on standard input past the size a program may have is refused,
-// the limit named.
+// the limit named; that one line is all standard error says (no second
+// line that the file could not be opened).
 TEST_F(CommandLine, StandardInputPastTheSizeLimitNamesIt) {
   for (auto [env, text] : {std::pair{"LC_ALL=C", "larger than a program may be (256 MB)"},
                            std::pair{"LC_ALL=ja_JP.UTF-8", "上限（256 MB）を超えています"}}) {
@@ -90,7 +91,10 @@ TEST_F(CommandLine, StandardInputPastTheSizeLimitNamesIt) {
                           tmp.Path() + "' '" PZ_RUN "' --json - >out.txt 2>err.txt";
     int raw = std::system(command.c_str());
     EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
-    EXPECT_NE(work.Read("err.txt").find(text), std::string::npos) << work.Read("err.txt");
+    std::string err = work.Read("err.txt");
+    EXPECT_EQ(err.rfind("pz-run: ", 0), 0u) << err;
+    EXPECT_NE(err.find(text), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(nlohmann::json::parse(work.Read("out.txt"))["key"], "nofile");
   }
 }
