@@ -98,6 +98,27 @@ std::string decodeShiftJis(std::string_view bytes) {
 #endif
 }
 
+// Shift_JIS bytes of UTF-8 text through glibc's iconv, elsewhere through
+// the project's own tables, which give the same bytes.
+std::optional<std::string> encodeShiftJis(std::string_view utf8) {
+#if !defined(__GLIBC__)
+  return EncodeCp932(utf8);
+#else
+  iconv_t cd = iconv_open("CP932", "UTF-8");
+  if (cd == iconv_t(-1)) return std::nullopt;
+  std::string out(utf8.size() * 2 + 16, '\0');
+  char* in = const_cast<char*>(utf8.data());
+  std::size_t inLeft = utf8.size(), outLeft = out.size();
+  char* o = out.data();
+  bool ok = iconv(cd, &in, &inLeft, &o, &outLeft) != std::size_t(-1) &&
+            iconv(cd, nullptr, nullptr, &o, &outLeft) != std::size_t(-1);
+  iconv_close(cd);
+  if (!ok) return std::nullopt;
+  out.resize(out.size() - outLeft);
+  return out;
+#endif
+}
+
 }  // namespace
 
 std::optional<std::string_view> ReadItem(std::string_view text, Cursor& at) {
@@ -126,6 +147,12 @@ std::string DecodeProgramText(std::string bytes) {
   if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
   if (isValidUtf8(bytes)) return bytes;
   return decodeShiftJis(bytes);
+}
+
+std::optional<std::string> EncodeShiftJisProgramText(std::string_view utf8) {
+  std::optional<std::string> bytes = encodeShiftJis(utf8);
+  if (!bytes || DecodeProgramText(*bytes) != utf8) return std::nullopt;
+  return bytes;
 }
 
 // Reads a regular file of at most kMaxProgramBytes whole. A pipe, a device

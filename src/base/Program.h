@@ -31,6 +31,12 @@ std::optional<std::string_view> ReadItem(std::string_view text, Cursor& at);
 // with U+FFFD for bytes that are not valid there either.
 std::string DecodeProgramText(std::string bytes);
 
+// The Shift_JIS (CP932) bytes of UTF-8 text, when a run reads them back as
+// exactly this text; nothing when a character has no code, when CP932 writes
+// it with another character's code (U+301C 〜 comes back as U+FF5E ～), or
+// when the bytes happen to form valid UTF-8.
+std::optional<std::string> EncodeShiftJisProgramText(std::string_view utf8);
+
 // Where a jump lands: just after the first item equal to the target.
 struct JumpTarget {
   bool found = false;

@@ -1,6 +1,7 @@
 // Reading program text item by item, and decoding program files.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,26 @@ TEST(DecodeProgramText, TakesUtf8AndShiftJis) {
   // Bytes that are neither: each becomes U+FFFD, the rest survives.
   EXPECT_EQ(DecodeProgramText("run \xFF\xFF 1"), "run \xEF\xBF\xBD\xEF\xBF\xBD 1");
   EXPECT_EQ(DecodeProgramText(std::string("a\0b", 3)), std::string("a\0b", 3));
+}
+
+// Written back, Shift_JIS text gives the bytes a run reads as the same
+// text, or nothing where no such bytes exist.
+TEST(EncodeShiftJisProgramText, GivesBytesThatReadBackAsTheText) {
+  struct Case {
+    const char* text;
+    std::optional<std::string> bytes;
+  };
+  std::vector<Case> cases = {
+      {"run 100\r\n", "run 100\r\n"},
+      {"\xE3\x81\x82", "\x82\xA0"},                       // あ
+      {"\xEF\xBD\xB1\xE8\xA1\xA8", "\xB1\x95\x5C"},       // ｱ表: a half-width kana, a trail byte 0x5C
+      {"\xEF\xBD\x9E", "\x81\x60"},                       // ～ U+FF5E
+      {"\xE3\x80\x9C", std::nullopt},                      // 〜 U+301C is written as ～'s code
+      {"\xF0\x9F\x98\x80", std::nullopt},                  // no code at all
+      {"\xE2\x85\xA0", "\x87\x54"},                       // Ⅰ: NEC's row, the code iconv writes
+      {"\xFF", std::nullopt},                                // no UTF-8
+  };
+  for (const Case& c : cases) EXPECT_EQ(EncodeShiftJisProgramText(c.text), c.bytes) << c.text;
 }
 
 TEST(Program, FindsTheFirstEqualItemAndRemembersIt) {

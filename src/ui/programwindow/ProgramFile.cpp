@@ -7,7 +7,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,26 +83,6 @@ void shortenLargeFile(LoadedProgram& loaded) {
   loaded.text.truncate(lineEnd > 0 ? lineEnd : cut);
 }
 
-// The CP932 bytes of UTF-8 text; nothing when a character has no code, or
-// when the bytes would not read back as the same text by the run's rules: a
-// character that CP932 writes as the code of another one (U+301C 〜 comes
-// back as U+FF5E ～), bytes that happen to form valid UTF-8.
-std::optional<std::string> toShiftJis(const QByteArray& utf8) {
-  iconv_t cd = iconv_open("CP932", "UTF-8");
-  if (cd == iconv_t(-1)) return std::nullopt;
-  std::string out(std::size_t(utf8.size()) * 2 + 16, '\0');
-  char* in = const_cast<char*>(utf8.constData());
-  std::size_t inLeft = std::size_t(utf8.size()), outLeft = out.size();
-  char* o = out.data();
-  bool ok = iconv(cd, &in, &inLeft, &o, &outLeft) != std::size_t(-1) &&
-            iconv(cd, nullptr, nullptr, &o, &outLeft) != std::size_t(-1);
-  iconv_close(cd);
-  if (!ok) return std::nullopt;
-  out.resize(out.size() - outLeft);
-  if (DecodeProgramText(out) != std::string_view(utf8.constData(), std::size_t(utf8.size()))) return std::nullopt;
-  return out;
-}
-
 }  // namespace
 
 const char* LineEndBytes(LineEnd end) {
@@ -162,7 +141,8 @@ void SplitLines(const QString& text, LoadedProgram& into) {
 
 std::optional<std::string> EncodeProgramText(const QString& text, TextEncoding encoding) {
   QByteArray utf8 = text.toUtf8();
-  if (encoding == TextEncoding::shiftJis) return toShiftJis(utf8);
+  if (encoding == TextEncoding::shiftJis)
+    return EncodeShiftJisProgramText(std::string_view(utf8.constData(), std::size_t(utf8.size())));
   std::string out = encoding == TextEncoding::utf8Bom ? std::string(kBom) : std::string();
   out.append(utf8.constData(), std::size_t(utf8.size()));
   return out;

@@ -10,21 +10,12 @@
 #include <array>
 #include <vector>
 
+#include "base/LineItems.h"
+
 namespace pz {
 
-enum class ItemKind : std::uint8_t {
-  comment,   // an item that begins with "'"
-  label,     // an item that begins with ":", or a jump's target word
-  command,   // a statement's first word when it is a command word
-  keyword,   // another word of the language in a statement ("then")
-  number,    // an operand that is a number
-  relative,  // an operand "++" or "--" with its number or name
-  quoted,    // an item in double quotes, its quotes included
-  dropped,   // what the run drops after a closing quote
-};
-inline constexpr std::size_t kItemKindCount = 8;
-
-// A piece of a line (in UTF-16 positions of the line) and what it is.
+// A piece of a line (in UTF-16 positions of the line) and what it is: a
+// LineItem placed on the editor's text.
 struct ItemSpan {
   qsizetype start = 0, length = 0;
   ItemKind kind{};
