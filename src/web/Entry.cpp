@@ -9,8 +9,14 @@
 // of the page's in-memory file system, which the fresh module opens again).
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "base/LineItems.h"
+#include "base/Program.h"
 #include "turtle/Svg.h"
 #include "web/WebHost.h"
 
@@ -30,6 +36,41 @@ const char* handOut(Entry* e, std::string text) {
   return e->out.c_str();
 }
 
+// The number of UTF-16 units of the UTF-8 character that begins with `lead`
+// (a character beyond the BMP takes two); 0 for a byte inside a character.
+int utf16Units(unsigned char lead) {
+  if ((lead & 0xC0) == 0x80) return 0;
+  return lead >= 0xF0 ? 2 : 1;
+}
+
+// The pieces of each "\n"-ended line of `text`, as start, end (UTF-16 units
+// from the start of `text`) and kind, three 32-bit numbers a piece.
+std::string itemsOfLines(std::string_view text) {
+  std::string out;
+  auto put = [&](std::int32_t v) { out.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  std::vector<std::int32_t> position;  // of each byte of the line, and its end
+  std::int32_t lineStart = 0;          // in UTF-16 units
+  for (std::size_t from = 0; from <= text.size();) {
+    std::size_t to = std::min(text.find('\n', from), text.size());
+    std::string_view line = text.substr(from, to - from);
+    position.assign(line.size() + 1, 0);
+    std::int32_t at = lineStart;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      position[i] = at;
+      at += utf16Units(static_cast<unsigned char>(line[i]));
+    }
+    position[line.size()] = at;
+    for (const LineItem& item : LineItems(line)) {
+      put(position[item.from]);
+      put(position[item.to]);
+      put(std::int32_t(item.kind));
+    }
+    lineStart = at + 1;  // past the "\n"
+    from = to + 1;
+  }
+  return out;
+}
+
 }  // namespace
 }  // namespace pz
 
@@ -44,6 +85,8 @@ PZ_EXPORT(pz_buffer) char* pz_buffer(Entry* e, std::uint32_t size) {
   return e->in.data();
 }
 PZ_EXPORT(pz_out_length) std::uint32_t pz_out_length(Entry* e) { return std::uint32_t(e->out.size()); }
+// The last text handed out again.
+PZ_EXPORT(pz_out) const char* pz_out(Entry* e) { return e->out.c_str(); }
 
 // The buffer's bytes as a program named `name` (the first `nameLength` bytes).
 PZ_EXPORT(pz_start) int pz_start(Entry* e, std::uint32_t nameLength) {
@@ -99,4 +142,31 @@ PZ_EXPORT(pz_key_name) const char* pz_key_name(Entry* e, int key) {
 }
 PZ_EXPORT(pz_key_message) const char* pz_key_message(Entry* e, int key) {
   return pz::handOut(e, pz::KeyMessage(pz::Key(key), e->host.Run().ProgramName()));
+}
+
+// The editor's colours: the buffer holds lines (UTF-8, joined by "\n"); out
+// come their pieces as the run cuts them, three 32-bit numbers each: start
+// and end in UTF-16 units from the buffer's start, and the kind (ItemKind's
+// order: comment, label, command, keyword, number, relative, quoted,
+// dropped), in the order of their starts.
+PZ_EXPORT(pz_line_items) const char* pz_line_items(Entry* e) { return pz::handOut(e, pz::itemsOfLines(e->in)); }
+// The buffer's bytes as a program file, read as a run reads them: out comes
+// the text (UTF-8, line ends as they stand); the result is how the bytes
+// were written: 0 UTF-8, 1 UTF-8 after a byte order mark, 2 Shift_JIS.
+PZ_EXPORT(pz_decode_program) int pz_decode_program(Entry* e) {
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  bool bom = std::string_view(e->in).starts_with(kBom);
+  std::string plain = bom ? e->in.substr(kBom.size()) : e->in;
+  std::string text = pz::DecodeProgramText(plain);
+  int encoding = text != plain ? 2 : bom ? 1 : 0;
+  pz::handOut(e, std::move(text));
+  return encoding;
+}
+// The buffer's text (UTF-8) as Shift_JIS bytes that a run reads back as the
+// same text: 1 with the bytes out, 0 (and nothing out) when the text has no
+// such form.
+PZ_EXPORT(pz_encode_shift_jis) int pz_encode_shift_jis(Entry* e) {
+  std::optional<std::string> bytes = pz::EncodeShiftJisProgramText(e->in);
+  pz::handOut(e, bytes.value_or(std::string()));
+  return bytes ? 1 : 0;
 }

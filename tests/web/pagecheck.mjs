@@ -1,7 +1,8 @@
 // The page in headless Chromium (Debian's, driven by puppeteer-core) against
 // native pz-run: demo1's canvas, window.pz.run and pz.png, 停止 on an endless
-// loop, F10 stepping, a statement typed through an input method, a program
-// kept over a reload, and the page offline after its first load.
+// loop, F10 stepping, a statement typed through an input method, the
+// editor's colours, a program kept over a reload, and the page offline after
+// its first load.
 //   node pagecheck.mjs SITE PZ_RUN
 import { spawn, execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, writeFileSync, rmSync } from "node:fs";
@@ -117,6 +118,24 @@ try {
   await page.waitForFunction(() => window.pz.state().key === "nodim", { timeout: 10000, polling: 10 });
   const hint = await page.$eval("#hint", (e) => e.textContent);
   check(hint.includes(native("run １００\n").json.hint), "run １００ typed through an input method gets its hint");
+
+  // The editor's colours are the run's items: each piece of a line with its
+  // kind, Japanese text and a character beyond the BMP before them.
+  const colourCases = [
+    ["' あ, run 10", [["comment", "' あ"], ["command", "run"], ["number", "10"]]],
+    ["\"pen 1\" x,:a", [["quoted", '"pen 1"'], ["command", "pen"], ["number", "1"], ["dropped", " x"], ["label", ":a"]]],
+    ["𝟘 run 1, goto :a, if x = 2 then :a", [["number", "1"], ["command", "goto"], ["label", ":a"], ["command", "if"], ["number", "2"],
+                                          ["keyword", "then"], ["label", ":a"]]],
+    ["\tgoto\t:a,let y = ++１", [["command", "let"], ["relative", "++１"]]],
+    ["rot -90,point 10  20", [["command", "rot"], ["number", "-90"], ["command", "point"], ["number", "10"], ["number", "20"]]],
+  ];
+  await page.evaluate((t) => window.pzTest.setProgram(t), colourCases.map((c) => c[0]).join("\n"));
+  const coloured = await page.evaluate(() => Array.from(document.querySelectorAll("#editor .cm-line"), (line) =>
+    Array.from(line.querySelectorAll("[class^=pz-]"), (e) => [e.className.replace(/^pz-/, ""), e.textContent])));
+  colourCases.forEach(([line, pieces], i) => {
+    const got = JSON.stringify(coloured[i]), ok = got === JSON.stringify(pieces);
+    check(ok, `the editor colours ${JSON.stringify(line)} by the run's items${ok ? "" : `, not as ${got}`}`);
+  });
 
   // A program kept in the browser survives a reload.
   await page.evaluate(() => window.pzTest.setProgram("dim kept\n"));

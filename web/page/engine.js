@@ -81,6 +81,22 @@ export async function createEngine(module, storeFolder = new PreopenDirectory("/
       x.pz_set_pixels(host);
     },
     dirty: () => Array.from(new Int32Array(x.memory.buffer, x.pz_dirty(host), 4)),
+    // The pieces of `text`'s lines (joined by "\n") as the run cuts them:
+    // start, end (UTF-16 positions in `text`) and kind, three numbers each.
+    lineItems: (text) => { put(utf8.encode(text)); return new Int32Array(bytes(x.pz_line_items(host)).buffer); },
+    // A program file's bytes read as a run reads them: its text (line ends
+    // as they stand) and its encoding, "utf-8", "utf-8-bom" or "shift_jis".
+    decodeProgram: (data) => {
+      put(data);
+      const encoding = ["utf-8", "utf-8-bom", "shift_jis"][x.pz_decode_program(host)];
+      return { text: text(x.pz_out(host)), encoding };
+    },
+    // The Shift_JIS bytes of `text` that a run reads back as the same text,
+    // or null when there are none (a character without a code of its own).
+    encodeShiftJis: (data) => {
+      put(utf8.encode(data));
+      return x.pz_encode_shift_jis(host) ? bytes(x.pz_out(host)) : null;
+    },
   };
 }
 

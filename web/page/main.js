@@ -2,16 +2,22 @@
 // over the worker that runs the module. Every state of a run is the
 // module's; the page shows what the worker reports and sends the user's
 // actions on.
-import { EditorView, lineNumbers, keymap, Decoration, ViewPlugin } from "@codemirror/view";
-import { EditorState, StateField, StateEffect, RangeSetBuilder } from "@codemirror/state";
+import { EditorView, lineNumbers, keymap, Decoration } from "@codemirror/view";
+import { EditorState, StateField, StateEffect } from "@codemirror/state";
 import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
 import { openDB } from "idb";
-import { WIDTH, HEIGHT, runProgram } from "./engine.js";
-import { itemSpans } from "./items.js";
+import { WIDTH, HEIGHT, createEngine, runProgram } from "./engine.js";
+import { itemColours } from "./highlight.js";
 
 const $ = (id) => document.getElementById(id);
 const EXAMPLES = ["demo1.txt", "grid.txt", "spiral.txt", "star.txt", "tree.txt"];
 const RUN = "実行", STOP = "停止";
+
+// The module, and an instance of it on the page itself for what the editor
+// asks synchronously: the items of its lines, reading and writing files.
+const wasm = fetch("pz-web.wasm").then((r) => r.arrayBuffer());
+const compiled = wasm.then((bytes) => WebAssembly.compile(bytes));
+const tools = await createEngine(await compiled);
 
 // ---------------------------------------------------------------- drawing
 
@@ -68,29 +74,12 @@ const lineMarks = StateField.define({
   provide: (f) => EditorView.decorations.from(f),
 });
 
-// Colours by the language's item rules (items.js), line by line in view.
-const items = ViewPlugin.fromClass(class {
-  constructor(view) { this.decorations = this.build(view); }
-  update(u) { if (u.docChanged || u.viewportChanged) this.decorations = this.build(u.view); }
-  build(view) {
-    const b = new RangeSetBuilder();
-    for (const { from, to } of view.visibleRanges) {
-      for (let pos = from; pos <= to;) {
-        const line = view.state.doc.lineAt(pos);
-        for (const s of itemSpans(line.text)) b.add(line.from + s.start, line.from + s.end, Decoration.mark({ class: `pz-${s.kind}` }));
-        pos = line.to + 1;
-      }
-    }
-    return b.finish();
-  }
-}, { decorations: (v) => v.decorations });
-
 let current = { name: "demo1.txt", bytes: null, encoding: "utf-8", dirty: false };
 const editor = new EditorView({
   parent: $("editor"),
   state: EditorState.create({
     doc: "",
-    extensions: [lineNumbers(), history(), keymap.of([...defaultKeymap, ...historyKeymap]), lineMarks, items,
+    extensions: [lineNumbers(), history(), keymap.of([...defaultKeymap, ...historyKeymap]), lineMarks, itemColours(tools.lineItems),
       EditorView.updateListener.of((u) => { if (u.docChanged && !loading) edited(); })],
   }),
 });
@@ -173,7 +162,6 @@ function download(name, bytes, type = "text/plain") {
 // ---------------------------------------------------------------- the worker
 
 const worker = new Worker("worker.js", { type: "module" });
-const wasm = fetch("pz-web.wasm").then((r) => r.arrayBuffer());
 let state = { state: "idle" };
 let ready;
 const readyPromise = new Promise((resolve) => { ready = resolve; });
@@ -313,8 +301,7 @@ window.pz = {
   // Runs `program` (a string or the file's bytes) in a fresh module of its
   // own, leaving the page as it is: pz-run --json --max-steps N's object.
   async run(program, { maxSteps = 10_000_000 } = {}) {
-    const module = await WebAssembly.compile(await wasm);
-    lastRun = await runProgram(module, typeof program === "string" ? new TextEncoder().encode(program) : program,
+    lastRun = await runProgram(await compiled, typeof program === "string" ? new TextEncoder().encode(program) : program,
                                { maxSteps, name: "program.txt" });
     return lastRun.json;
   },

@@ -1,0 +1,30 @@
+// The editor's colours by the language's item rules: the lines in view go to
+// the module, which cuts them into items as a run cuts them (base's
+// LineItems), and each piece gets the class of its kind, "pz-comment" and so
+// on. Nothing of the rules is kept here.
+import { Decoration, ViewPlugin } from "@codemirror/view";
+import { RangeSetBuilder } from "@codemirror/state";
+
+// The module's kinds, in their order.
+const KINDS = ["comment", "label", "command", "keyword", "number", "relative", "quoted", "dropped"];
+const MARKS = KINDS.map((k) => Decoration.mark({ class: `pz-${k}` }));
+
+// An editor extension colouring by `lineItems(text)`: the module's pieces of
+// the lines of `text` as (start, end, kind) triples.
+export function itemColours(lineItems) {
+  return ViewPlugin.fromClass(class {
+    constructor(view) { this.decorations = this.build(view); }
+    update(u) { if (u.docChanged || u.viewportChanged) this.decorations = this.build(u.view); }
+    build(view) {
+      const b = new RangeSetBuilder();
+      const doc = view.state.doc;
+      for (const { from, to } of view.visibleRanges) {
+        const start = doc.lineAt(from).from, end = doc.lineAt(to).to;
+        const items = lineItems(doc.sliceString(start, end));
+        for (let i = 0; i < items.length; i += 3)
+          if (items[i + 1] > items[i]) b.add(start + items[i], start + items[i + 1], MARKS[items[i + 2]]);
+      }
+      return b.finish();
+    }
+  }, { decorations: (v) => v.decorations });
+}
