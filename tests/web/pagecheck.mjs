@@ -1,11 +1,11 @@
 // The page in headless Chromium (Debian's, driven by puppeteer-core) against
 // native pz-run: demo1's canvas, window.pz.run and pz.png, 停止 on an endless
 // loop, F10 stepping, a statement typed through an input method, the
-// editor's colours, a program kept over a reload, and the page offline after
-// its first load.
+// drawing at pixel ratio 2, the editor's colours, a program kept over a
+// reload, and the page offline after its first load.
 //   node pagecheck.mjs SITE PZ_RUN
 import { spawn, execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, writeFileSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, writeFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createRequire } from "node:module";
@@ -52,6 +52,18 @@ try {
     try { await page.goto(url, { waitUntil: "load" }); break; } catch { await new Promise((r) => setTimeout(r, 100)); }
   }
   await page.waitForSelector("body[data-ready=true]", { timeout: 20000 });
+  // Downloads land in a folder of the test's own; `downloaded(name)` waits
+  // for the file and gives its bytes, removing it.
+  const downloads = join(work, "downloads");
+  await (await browser.target().createCDPSession()).send("Browser.setDownloadBehavior",
+                                                         { behavior: "allow", downloadPath: downloads });
+  const downloaded = async (name) => {
+    const path = join(downloads, name);
+    for (let i = 0; i < 200 && !existsSync(path); ++i) await new Promise((r) => setTimeout(r, 25));
+    const bytes = readFileSync(path);
+    rmSync(path);
+    return bytes;
+  };
   const ended = () => page.waitForFunction(() => window.pz.state().state === "idle", { timeout: 30000, polling: 5 });
 
   // demo1 through the run button: the canvas is pz-run's PNG.
@@ -64,6 +76,27 @@ try {
   check(same(canvas, Array.from(demoNative.pixels)), "demo1's canvas equals pz-run's PNG");
   check(JSON.stringify(pick(await page.evaluate(() => window.pz.state()), FIELDS)) === JSON.stringify(pick(demoNative.json, FIELDS)),
         "demo1's fields, steps, line and store are pz-run's");
+
+  // At a device pixel ratio of 2 each drawing pixel is 2 x 2 device pixels
+  // of the canvas, none smoothed; the saved PNG is the drawing's own.
+  await page.setViewport({ width: 1000, height: 800, deviceScaleFactor: 2 });
+  await page.waitForFunction(() => document.getElementById("Picture1").width === 858, { timeout: 5000 });
+  await new Promise((r) => setTimeout(r, 100));
+  const sharp = await page.evaluate(() => {
+    const c = document.getElementById("Picture1");
+    return { width: c.width, height: c.height, data: Array.from(c.getContext("2d").getImageData(0, 0, c.width, c.height).data) };
+  });
+  let blurred = sharp.height === 394 ? 0 : 1;
+  for (let y = 0; y < sharp.height && !blurred; ++y)
+    for (let x = 0; x < sharp.width; ++x)
+      for (let c = 0; c < 4; ++c)
+        if (sharp.data[(y * sharp.width + x) * 4 + c] !== demoNative.pixels[((y >> 1) * 429 + (x >> 1)) * 4 + c]) ++blurred;
+  check(blurred === 0, "at pixel ratio 2 the canvas shows each drawing pixel as 2 x 2 device pixels");
+  await page.click("#save-png");
+  const savedPng = PNG.sync.read(await downloaded("demo1.png"));
+  check(savedPng.width === 429 && savedPng.height === 197 && same(savedPng.data, demoNative.pixels),
+        "at pixel ratio 2 the saved PNG is the drawing's own 429 x 197 pixels");
+  await page.setViewport({ width: 800, height: 600, deviceScaleFactor: 1 });
 
   // The script interface.
   const scripted = await page.evaluate(async (t) => window.pz.run(t), demo1);

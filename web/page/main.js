@@ -8,6 +8,7 @@ import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
 import { openDB } from "idb";
 import { WIDTH, HEIGHT, createEngine, runProgram } from "./engine.js";
 import { itemColours } from "./highlight.js";
+import { createDrawingArea } from "./drawing.js";
 
 const $ = (id) => document.getElementById(id);
 const EXAMPLES = ["demo1.txt", "grid.txt", "spiral.txt", "star.txt", "tree.txt"];
@@ -21,31 +22,16 @@ const tools = await createEngine(await compiled);
 
 // ---------------------------------------------------------------- drawing
 
-const canvas = $("Picture1");
-const context = canvas.getContext("2d");
+const drawingArea = createDrawingArea($("Picture1"), WIDTH, HEIGHT);
 let rgba = new Uint8ClampedArray(WIDTH * HEIGHT * 4).fill(255);
 let pendingPaint = false;
 let turtle = { x: 0, y: 0, r: 0 };
 
-// The canvas holds the drawing's own 429 x 197 pixels; the page shows each
-// as whole device pixels (image-rendering: pixelated), so lines stay sharp.
-function sizeCanvas() {
-  canvas.width = WIDTH;
-  canvas.height = HEIGHT;
-}
-
 function paint() {
   pendingPaint = false;
-  context.putImageData(new ImageData(rgba, WIDTH, HEIGHT), 0, 0);
-  if ($("turtle").checked) {
-    const px = ((turtle.x + 2994) / 6001) * WIDTH, py = ((1493 - turtle.y) / 3001) * HEIGHT;
-    const a = (turtle.r * Math.PI) / 180;
-    context.strokeStyle = "#d00";
-    context.beginPath();
-    context.moveTo(px, py);
-    context.lineTo(px + 8 * Math.cos(a), py - 8 * Math.sin(a));
-    context.stroke();
-  }
+  const shown = $("turtle").checked
+    ? { x: ((turtle.x + 2994) / 6001) * WIDTH, y: ((1493 - turtle.y) / 3001) * HEIGHT, r: turtle.r } : null;
+  drawingArea.paint(rgba, shown);
 }
 
 // Repaints at most once a frame (60 a second), whatever the worker sends.
@@ -337,7 +323,6 @@ function setTextAsTyped(text) {
 
 // ---------------------------------------------------------------- start
 
-sizeCanvas();
 paint();
 if ("serviceWorker" in navigator) navigator.serviceWorker.register("sw.js").catch(() => {});
 worker.postMessage({ type: "load", wasm: await wasm });
