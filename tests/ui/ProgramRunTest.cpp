@@ -144,6 +144,7 @@ TEST(ProgramRun, FailureMarksItsLine) {
       {"declared twice", "dim a\n:b\ndim b, dim a\n", Key::dimsamename, 3},
       {"no command", "pen 1\nfoo 1\n", Key::nocom, 2},
       {"after a jump", "goto :x\nrun 1\n:x\nrun y\n", Key::nodim, 4},
+      {"after separators of a text document", "' a\u2029b\uFDD0c\u2028\nrun y\n", Key::nodim, 2},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -426,6 +427,7 @@ TEST(ProgramRun, SlipsGetAHintAndAnUnderline) {
       {"capitals", "dim a\nPen 1\n", 2, {"Pen"}},
       {"comment without comma", "pen 1\nrot 90, run 100 ' \u524D\u3078\n", 2, {"'"}},
       {"several items", "dim a, let a = 1, run \uFF41\n", 1, {"\uFF41"}},
+      {"after separators and stand-ins", "' a\u2029\uF8F0\uF8F2b, run\u3000100\n", 1, {"\u3000"}},
   };
   for (const SlipCase& c : cases) {
     SCOPED_TRACE(c.name);

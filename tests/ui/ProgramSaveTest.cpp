@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QTest>
+#include <QTextBlock>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -107,6 +110,86 @@ TEST(ProgramSave, KeepsEncodingAndLineEndsByteForByte) {
       save(p);
       EXPECT_EQ(bytesOf(path), file("Xrun 100" + n.second + "pen 1"));
     }
+  }
+}
+
+struct Kept {
+  const char* name;
+  std::string bytes;  // the file: a comment line, then "run 1"
+  QString text;       // its text, the lines joined by LF
+  std::string second; // the bytes before "run 1" of line 2
+};
+
+// The lines of `bytes` as a run ends them: LF, CR LF and CR.
+int runLines(const std::string& bytes) {
+  int lines = 1;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    if (bytes[i] == '\n' || bytes[i] == '\r') ++lines;
+  }
+  return lines;
+}
+
+// Characters that a text document takes for breaks (U+2028, U+2029, U+FDD0,
+// U+FDD1), and the editor's own stand-ins for them typed or found in a file,
+// stay the characters they are: the editor has one line for each of the
+// run's, a copy gives the program's own text, and an edit, a cut and paste
+// of the whole text and a typed stand-in each save exactly the bytes meant.
+TEST(ProgramSave, KeepsEveryCharacterByteForByte) {
+  const QString standIn = QString(QChar(0xF8F2));  // what the editor shows for U+2029
+  const std::vector<Kept> cases = {
+      {"paragraph separator", "' a\xE2\x80\xA9" "b\nrun 1\n", QString::fromUtf8("' a\u2029b\nrun 1\n"), ""},
+      {"line separator", "' a\xE2\x80\xA8" "b\nrun 1\n", QString::fromUtf8("' a\u2028b\nrun 1\n"), ""},
+      {"frame marks", "' \xEF\xB7\x90x\xEF\xB7\x91\nrun 1", QString::fromUtf8("' \uFDD0x\uFDD1\nrun 1"), ""},
+      {"the stand-ins themselves", "' \xEF\xA3\xB0\xEF\xA3\xB2\xEF\xA3\xB4\xEF\xA3\xB0\nrun 1\n",
+       QString::fromUtf8("' \uF8F0\uF8F2\uF8F4\uF8F0\nrun 1\n"), ""},
+      {"escape before a separator", "' \xEF\xA3\xB0\xE2\x80\xA9\xEF\xA3\xB0\nrun 1\n",
+       QString::fromUtf8("' \uF8F0\u2029\uF8F0\nrun 1\n"), ""},
+      {"in a statement, CR LF, BOM", "\xEF\xBB\xBF' x\r\n\xE2\x80\xA9, run 1\r\n",
+       QString::fromUtf8("' x\n\u2029, run 1\n"), "\xE2\x80\xA9, "},
+      {"CR", "' \xE2\x80\xA9\rrun 1\r", QString::fromUtf8("' \u2029\nrun 1\n"), ""},
+      {"Shift_JIS with user-defined characters", "' \xF0\x40\x93\xFA\xF9\xFC\r\nrun 1\r\n",
+       QString::fromUtf8("' \uE000\u65E5\uE757\nrun 1\n"), ""},
+  };
+  for (const Kept& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestWindow w;
+    QString path = w.Program("p.txt", c.bytes);
+    ProgramWindow& p = openWindow(w, path);
+    EXPECT_EQ(p.Editor().blockCount(), runLines(c.bytes));
+    QStringList lines;
+    for (QTextBlock b = p.Editor().document()->firstBlock(); b.isValid(); b = b.next())
+      lines.push_back(ProgramEditor::LineText(b));
+    EXPECT_EQ(lines.join('\n'), c.text);
+
+    Press(p, Qt::Key_A, Qt::ControlModifier);
+    Press(p, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), c.text);
+
+    auto withX = [&](const std::string& typed) {
+      std::string bytes = c.bytes;
+      std::size_t at = bytes.find(c.second + "run 1");
+      return bytes.insert(at, typed);
+    };
+    toSecondLine(p);
+    typeIn(p, "X");
+    save(p);
+    EXPECT_EQ(bytesOf(path), withX("X"));
+
+    Press(p, Qt::Key_A, Qt::ControlModifier);
+    Press(p, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(p.Editor().toPlainText(), "");
+    Press(p, Qt::Key_V, Qt::ControlModifier);
+    save(p);
+    EXPECT_EQ(bytesOf(path), withX("X")) << "a cut and paste of the whole text changed it";
+
+    if (c.bytes.front() != '\'' || c.name == std::string("Shift_JIS with user-defined characters")) continue;
+    toSecondLine(p);
+    Press(p, Qt::Key_Delete);
+    QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, standIn);
+    QApplication::sendEvent(&p.Editor(), &typed);
+    save(p);
+    EXPECT_EQ(bytesOf(path), withX("\xEF\xA3\xB2")) << "a typed stand-in became another character";
   }
 }
 

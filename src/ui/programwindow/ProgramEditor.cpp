@@ -1,11 +1,15 @@
 #include "ui/programwindow/ProgramEditor.h"
 
 #include <QFontDatabase>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QTextBlockUserData>
 #include <QTextDocument>
 
 #include "ui/programwindow/ProgramHighlighter.h"
+#include "ui/programwindow/ShownText.h"
 
 namespace pz {
 namespace {
@@ -33,6 +37,15 @@ class Margin : public QWidget {
 
 constexpr int kNumberPadding = 6;
 
+// Text from outside (a paste, a drop) in the editor's form: its lines ended
+// as the run ends them, each end a block break.
+QString shownLines(const QString& text) {
+  QString lines = text;
+  lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  lines.replace(QChar('\r'), QChar('\n'));
+  return ShownText(lines);
+}
+
 }  // namespace
 
 ProgramEditor::ProgramEditor(QWidget* parent)
@@ -51,7 +64,7 @@ ProgramEditor::ProgramEditor(QWidget* parent)
 
 // setPlainText makes one block per "\n"; each gets its end from `ends`.
 void ProgramEditor::Load(const QString& lines, const std::vector<LineEnd>& ends) {
-  setPlainText(lines);
+  setPlainText(ShownText(lines));
   QTextBlock block = document()->firstBlock();
   for (std::size_t i = 0; i < ends.size() && block.isValid(); ++i, block = block.next())
     block.setUserData(new LineEndData(ends[i]));
@@ -63,12 +76,49 @@ void ProgramEditor::Load(const QString& lines, const std::vector<LineEnd>& ends)
 QString ProgramEditor::TextWithLineEnds(LineEnd usual) const {
   QString text;
   for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next()) {
-    text += block.text();
+    text += LineText(block);
     if (!block.next().isValid()) break;
     auto* data = static_cast<LineEndData*>(block.userData());
     text += QString::fromLatin1(LineEndBytes(data ? data->end : usual));
   }
   return text;
+}
+
+QString ProgramEditor::LineText(const QTextBlock& block) { return RealText(block.text()); }
+
+// Typed text that holds a character of the stand-ins' set goes in as the
+// editor's form of it, so that a typed stand-in stays the character typed.
+void ProgramEditor::keyPressEvent(QKeyEvent* event) {
+  if (isReadOnly() || !NeedsStandIns(event->text())) return QPlainTextEdit::keyPressEvent(event);
+  insertPlainText(ShownText(event->text()));
+  event->accept();
+}
+
+void ProgramEditor::inputMethodEvent(QInputMethodEvent* event) {
+  if (isReadOnly() || !NeedsStandIns(event->commitString())) return QPlainTextEdit::inputMethodEvent(event);
+  QInputMethodEvent shown(event->preeditString(), event->attributes());
+  shown.setCommitString(ShownText(event->commitString()), event->replacementStart(), event->replacementLength());
+  QPlainTextEdit::inputMethodEvent(&shown);
+  event->accept();
+}
+
+// A copy holds the program's own characters, its lines ended by LF.
+// selectedText() ends each block with U+2029 and keeps every other
+// character (a no-break space too).
+QMimeData* ProgramEditor::createMimeDataFromSelection() const {
+  const QStringList blocks = textCursor().selectedText().split(QChar::ParagraphSeparator);
+  QStringList lines;
+  lines.reserve(blocks.size());
+  for (const QString& block : blocks) lines.push_back(RealText(block));
+  auto* data = new QMimeData;
+  data->setText(lines.join('\n'));
+  return data;
+}
+
+void ProgramEditor::insertFromMimeData(const QMimeData* source) {
+  if (isReadOnly() || !source || !source->hasText()) return;
+  insertPlainText(shownLines(source->text()));
+  ensureCursorVisible();
 }
 
 void ProgramEditor::SetMarks(MarkLayer layer, const QList<QTextCursor>& marks) {

@@ -1,6 +1,10 @@
 // The program window's editor: plain text with the line numbers in a margin
 // on its left, room in that margin for a marker, and the line end of every
 // line kept with it so that a save writes the file's own line ends back.
+// Its blocks are the run's lines: the characters a document would take for
+// breaks stand in it as ShownText gives them, and every way text comes in
+// or goes out (loading, typing, pasting, dropping, copying, saving) passes
+// through that mapping.
 // Its text is coloured by the language's item rules and its marks drawn in
 // the colours of the palette (ProgramColours), taken anew when the palette
 // changes.
@@ -46,6 +50,8 @@ class ProgramEditor : public QPlainTextEdit {
   // The text with each line's own end, and `usual` after a line that has
   // none of its own (a line the user added).
   QString TextWithLineEnds(LineEnd usual) const;
+  // The program's own text of a block: its line as the run reads it.
+  static QString LineText(const QTextBlock& block);
 
   // Puts the marks of `layer` in place of its earlier ones: a band on the
   // block of each cursor for run and failure, an underline under each
@@ -84,6 +90,10 @@ class ProgramEditor : public QPlainTextEdit {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  QMimeData* createMimeDataFromSelection() const override;
+  void insertFromMimeData(const QMimeData* source) override;
 
  private:
   void updateMarginWidth();

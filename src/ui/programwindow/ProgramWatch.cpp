@@ -14,6 +14,7 @@
 #include "session/RunCommands.h"
 #include "ui/common/RunSession.h"
 #include "ui/programwindow/ProgramWindow.h"
+#include "ui/programwindow/ShownText.h"
 #include "ui/programwindow/TurtleOverlay.h"
 #include "ui/programwindow/VariableList.h"
 
@@ -25,6 +26,11 @@ QString utf8(const char* text) { return QString::fromUtf8(text); }
 constexpr const char* kPaceKey = "ProgramWindow/pace";
 constexpr const char* kTurtleKey = "ProgramWindow/turtle";
 
+// How many characters of the editor the first `bytes` of `statement` take.
+qsizetype shownSize(const std::string& statement, std::size_t bytes) {
+  return ShownText(QString::fromUtf8(statement.data(), qsizetype(bytes))).size();
+}
+
 // The characters of a hint: the statement is found in
 // its line as the editor holds it (its first place there), and the hint's
 // byte ranges of the statement become characters of that line.
@@ -32,13 +38,13 @@ QList<QTextCursor> hintMarks(const ProgramEditor& editor, std::size_t line, cons
                              const Hint& hint) {
   QTextBlock block = editor.Line(int(line));
   if (line == 0 || !block.isValid() || hint.marks.empty()) return {};
-  qsizetype at = block.text().indexOf(QString::fromStdString(statement));
+  qsizetype at = block.text().indexOf(ShownText(QString::fromStdString(statement)));
   if (at < 0) return {};
   QList<QTextCursor> marks;
   for (const ByteRange& range : hint.marks) {
     if (range.begin >= range.end || range.end > statement.size()) continue;
-    qsizetype begin = at + QString::fromUtf8(statement.data(), qsizetype(range.begin)).size();
-    qsizetype end = at + QString::fromUtf8(statement.data(), qsizetype(range.end)).size();
+    qsizetype begin = at + shownSize(statement, range.begin);
+    qsizetype end = at + shownSize(statement, range.end);
     QTextCursor mark(block);
     mark.setPosition(block.position() + int(begin));
     mark.setPosition(block.position() + int(end), QTextCursor::KeepAnchor);
@@ -239,7 +245,7 @@ void ProgramWatch::markFailure(Key key) {
   if (line == 0) return;
   editor.ShowLine(int(line), true);
   QTextBlock block = editor.Line(int(line));
-  qsizetype at = statement.empty() ? -1 : block.text().indexOf(QString::fromStdString(statement));
+  qsizetype at = statement.empty() ? -1 : block.text().indexOf(ShownText(QString::fromStdString(statement)));
   if (at <= 0) return;
   QTextCursor cursor(block);
   cursor.setPosition(block.position() + int(at));

@@ -26,6 +26,7 @@
 #include "ui/common/EmergencyTasks.h"
 #include "ui/common/WindowHooks.h"
 #include "ui/programwindow/ProgramPlace.h"
+#include "ui/programwindow/ShownText.h"
 
 namespace pz {
 namespace {
@@ -109,7 +110,7 @@ bool editsText(const QKeyEvent& key) {
 std::string programBytes(const QTextDocument& document) {
   std::string bytes;
   for (QTextBlock block = document.firstBlock(); block.isValid(); block = block.next()) {
-    bytes += block.text().toStdString();
+    bytes += ProgramEditor::LineText(block).toStdString();
     if (block.next().isValid()) bytes += '\n';
   }
   return bytes;
@@ -127,7 +128,7 @@ std::vector<std::size_t> lineStarts(std::string_view program, std::size_t lines)
 }
 
 // Warnings as the window shows them: each range of bytes of `program`
-// becomes the characters of its line. The program is read only as far as
+// becomes the characters of its line as the editor holds it. The program is read only as far as
 // the line after the last warned one, which ends that line's bytes.
 std::vector<ShownWarning> shownWarnings(std::string_view program, const std::vector<Warning>& warnings) {
   std::size_t last = 0;
@@ -140,7 +141,9 @@ std::vector<ShownWarning> shownWarnings(std::string_view program, const std::vec
     std::size_t lineEnd = w.line < starts.size() ? starts[w.line] : program.size();
     while (lineEnd > start && (program[lineEnd - 1] == '\n' || program[lineEnd - 1] == '\r')) --lineEnd;
     std::size_t begin = std::clamp(w.range.begin, start, lineEnd), end = std::clamp(w.range.end, begin, lineEnd);
-    auto characters = [&](std::size_t to) { return QString::fromUtf8(program.data() + start, qsizetype(to - start)).size(); };
+    auto characters = [&](std::size_t to) {
+      return ShownText(QString::fromUtf8(program.data() + start, qsizetype(to - start))).size();
+    };
     shown.push_back({int(w.line), characters(begin), characters(end), QString::fromStdString(w.text)});
   }
   return shown;
@@ -295,7 +298,7 @@ void ProgramWindow::buildFindRow(QVBoxLayout& column) {
 }
 
 void ProgramWindow::find(bool backwards) {
-  QString text = findField_->text();
+  QString text = ShownText(findField_->text());
   if (text.isEmpty()) {
     findRow_->show();
     findField_->setFocus(Qt::ShortcutFocusReason);
@@ -309,7 +312,7 @@ void ProgramWindow::find(bool backwards) {
   editor_->setTextCursor(wrapped);
   if (editor_->find(text, flags)) return;
   editor_->setTextCursor(kept);
-  statusBar()->showMessage(utf8("「%1」は見つかりません").arg(text), 4000);
+  statusBar()->showMessage(utf8("「%1」は見つかりません").arg(findField_->text()), 4000);
 }
 
 void ProgramWindow::goToLine() {
@@ -398,6 +401,8 @@ void ProgramWindow::open(const ProgramFileName& name) {
   if (file_.state == LoadedProgram::State::unreadable) note = utf8("読み込めません: ") + file_.problem;
   if (file_.readOnly)
     note = utf8("大きすぎるため読み取り専用です（2 MB まで、1 行 10,000 文字まで編集できます）");
+  else if (note.isEmpty() && NeedsStandIns(file_.text))
+    note = utf8("行の区切りにならない特別な文字（U+2028, U+2029, U+FDD0, U+FDD1）を記号で示しています");
   note_->setText(note);
   clearMarks();
   updateReadOnly();
