@@ -177,15 +177,17 @@ void runAll(Shared& shared, std::ostream& err) {
   for (unsigned i = 0; i < workers; ++i) threads.emplace_back(work, std::ref(shared));
   bool bar = shared.request.terminal;
   if (bar) drawBar(err, 0, count);
-  std::size_t told = 0;
+  std::size_t told = 0, ran = 0;  // a run that a signal cut short is not done
   std::unique_lock lock(shared.mutex);
   for (;;) {
     shared.changed.wait(lock, [&] { return shared.done > told || shared.exited == workers; });
     for (; told < shared.done; ++told) {
       const ClassRow& row = shared.rows[shared.order[told]];
-      if (!bar && row.ran) err << "[" << told + 1 << "/" << count << "] " << row.file << ": " << RowMark(row) << "\n";
+      if (!row.ran) continue;
+      ++ran;
+      if (!bar) err << "[" << ran << "/" << count << "] " << row.file << ": " << RowMark(row) << "\n";
     }
-    if (bar) drawBar(err, told, count);
+    if (bar) drawBar(err, ran, count);
     err.flush();
     if (shared.exited == workers) break;
   }

@@ -8,6 +8,9 @@
   classcheck.py limits PZ_RUN     --timeout, --scale, --svg and --no-lines
   classcheck.py signal PZ_RUN     a signal in the middle: status 3, what was
                                   done written, the rest not run
+  classcheck.py terminal PZ_RUN   progress on a terminal (a pseudo-terminal):
+                                  one bar redrawn, ended by a line end, also
+                                  when a signal stops the class
 
 Each mode prints every problem it finds and exits with 1 when there is one.
 Only the standard library is used.
@@ -17,6 +20,9 @@ import csv
 import io
 import json
 import os
+import pty
+import re
+import select
 import shutil
 import signal
 import struct
@@ -24,6 +30,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import tty
 from html.parser import HTMLParser
 
 # The pupils' programs: file name (bytes) -> program (bytes), and the mark
@@ -380,8 +387,104 @@ def check_signal(pz_run):
     return problems
 
 
+BAR = re.compile(r"\[(#*)(\.*)\] (\d+)/(\d+)")
+
+
+def on_terminal(args, cwd, env, stop_after=None):
+    """Runs `args` with standard error on a pseudo-terminal (raw, so that the
+    bytes read are the bytes written), standard output on a pipe; sends
+    SIGINT `stop_after` seconds in, as a terminal's Ctrl+C does. Returns the
+    status, standard output and everything the terminal got."""
+    master, slave = pty.openpty()
+    tty.setraw(slave)
+    proc = subprocess.Popen(args, cwd=cwd, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=slave)
+    os.close(slave)
+    got, start, stopped = b"", time.monotonic(), False
+    while True:
+        if stop_after is not None and not stopped and time.monotonic() - start >= stop_after:
+            proc.send_signal(signal.SIGINT)
+            stopped = True
+        if time.monotonic() - start > 60:
+            proc.kill()
+            break
+        ready, _, _ = select.select([master], [], [], 0.05)
+        if not ready:
+            if proc.poll() is not None:
+                break
+            continue
+        try:
+            piece = os.read(master, 4096)
+        except OSError:  # EIO: the last writer closed the terminal
+            break
+        if not piece:
+            break
+        got += piece
+    out = proc.stdout.read()
+    proc.wait()
+    os.close(master)
+    return proc.returncode, out, got
+
+
+def bar_problems(label, got, count, done):
+    """What is wrong with a terminal's progress: it must be one bar redrawn
+    ("\r[###...] N/COUNT", N never going down, the filled part N * 30 //
+    COUNT), the last showing `done`, then one line end and nothing else."""
+    problems = []
+    text = got.decode("utf-8", "replace")
+    if not text.endswith("\n") or text.count("\n") != 1:
+        problems.append(f"{label}: the progress does not end with one line end: {text[-200:]!r}")
+    draws = text.rstrip("\n").split("\r")
+    if draws[0] != "":
+        problems.append(f"{label}: something precedes the bar: {draws[0]!r}")
+    shown = []
+    for draw in draws[1:]:
+        m = BAR.fullmatch(draw)
+        if not m:
+            problems.append(f"{label}: not a bar: {draw!r}")
+            continue
+        filled, empty, n, total = len(m[1]), len(m[2]), int(m[3]), int(m[4])
+        if total != count or filled + empty != 30 or filled != n * 30 // count:
+            problems.append(f"{label}: a bar that does not show its count: {draw!r}")
+        shown.append(n)
+    if not shown or shown[0] != 0 or shown != sorted(shown) or shown[-1] != done:
+        problems.append(f"{label}: the bar's counts {shown}, for {done} of {count} programs done")
+    return problems
+
+
+def check_terminal(pz_run):
+    problems = []
+    with tempfile.TemporaryDirectory(prefix="pz-class-") as root:
+        names = []
+        for i in range(1, 13):
+            name = f"{i}_pupil.txt"
+            with open(os.path.join(root, name), "wb") as f:
+                f.write(b"pen 1\nrun 10\n" if i <= 9 else b":a\nrot ++1\ngoto :a\n")
+            names.append(name)
+        env = dict(os.environ, LC_ALL="C", TMPDIR=os.path.join(root, "tmp"))
+        os.mkdir(env["TMPDIR"])
+        # The three endless ones end at their step limit in the one case, at
+        # the signal in the other (two seconds in, long after the nine quick
+        # ones are done), which leaves them not run.
+        for label, limit, stop_after, status, done in (("a class", "100000", None, 0, 12),
+                                                       ("a class stopped", "1000000000000", 2.0, 3, 9)):
+            shutil.rmtree(os.path.join(root, "out"), ignore_errors=True)
+            code, out, got = on_terminal([pz_run, "--class", "out", "--max-steps", limit, "--no-lines", *names],
+                                         root, env, stop_after)
+            if code != status:
+                problems.append(f"{label}: exited with {code}, not {status}: {got[-300:]!r}")
+            if out:
+                problems.append(f"{label}: wrote to standard output: {out[:200]!r}")
+            problems += bar_problems(label, got, len(names), done)
+            with open(os.path.join(root, "out", "results.csv"), encoding="utf-8-sig", newline="") as f:
+                ran = sum(1 for row in list(csv.reader(f))[1:] if row[2] != "未実行")
+            if ran != done:
+                problems.append(f"{label}: {ran} programs ran, the fixture expects {done}")
+    return problems
+
+
 def main():
-    modes = {"results": check_results, "chromium": check_chromium, "limits": check_limits, "signal": check_signal}
+    modes = {"results": check_results, "chromium": check_chromium, "limits": check_limits, "signal": check_signal,
+             "terminal": check_terminal}
     if len(sys.argv) != 3 or sys.argv[1] not in modes:
         print(__doc__, file=sys.stderr)
         return 2
