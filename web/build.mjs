@@ -3,8 +3,8 @@
 // page and the examples beside them.
 //   node web/build.mjs MODULE.wasm SITE
 import { build } from "esbuild";
-import { cpSync, mkdirSync, readFileSync, writeFileSync, copyFileSync } from "node:fs";
-import { dirname, join } from "node:path";
+import { cpSync, mkdirSync, readFileSync, readdirSync, writeFileSync, copyFileSync } from "node:fs";
+import { dirname, join, relative, sep } from "node:path";
 import { fileURLToPath } from "node:url";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -18,7 +18,6 @@ await build({
 for (const f of ["index.html", "style.css", "manifest.webmanifest"]) copyFileSync(join(here, "page", f), join(site, f));
 const version = readFileSync(join(root, "CMakeLists.txt"), "utf8").match(/project\(pz VERSION ([0-9.]+)/)[1];
 const stamp = `${version}-${Date.now().toString(36)}`;
-writeFileSync(join(site, "sw.js"), readFileSync(join(here, "page/sw.js"), "utf8").replace("__VERSION__", stamp));
 copyFileSync(wasm, join(site, "pz-web.wasm"));
 mkdirSync(join(site, "icons"), { recursive: true });
 for (const s of [32, 128, 256]) copyFileSync(join(root, `src/ui/icons/pz-${s}.png`), join(site, `icons/pz-${s}.png`));
@@ -26,3 +25,12 @@ cpSync(join(root, "src/ui/Help"), join(site, "help"), { recursive: true });
 mkdirSync(join(site, "examples"), { recursive: true });
 for (const e of ["demo1.txt", "grid.txt", "spiral.txt", "star.txt", "tree.txt"])
   copyFileSync(join(root, "examples", e), join(site, "examples", e));
+// The service worker caches every file of the site, so that each help picture
+// and example is there offline too; it is written last, when the list is whole.
+const files = readdirSync(site, { recursive: true, withFileTypes: true })
+  .filter((d) => d.isFile())
+  .map((d) => relative(site, join(d.parentPath ?? d.path, d.name)).split(sep).join("/"))
+  .filter((f) => f !== "sw.js")
+  .sort();
+writeFileSync(join(site, "sw.js"), readFileSync(join(here, "page/sw.js"), "utf8")
+  .replace("__VERSION__", stamp).replace('"__FILES__"', files.map((f) => JSON.stringify(f)).join(", ")));

@@ -184,6 +184,14 @@ try {
   await page.waitForSelector("body[data-ready=true]", { timeout: 20000 });
   const offline = await page.evaluate(async () => (await window.pz.run("dim z\nlet z = 3\n")).store);
   check(offline === '"z","     3.00"\r\n', "offline, the page loads and runs a program");
+  const missing = await page.evaluate(async () => {
+    const html = await (await fetch("help/DORuzaViraz.html")).text();
+    const pictures = [...html.matchAll(/src="([^"]+\.png)"/g)].map((m) => `help/${m[1]}`);
+    const failed = [];
+    for (const p of pictures) if (!(await fetch(p)).ok) failed.push(p);
+    return pictures.length ? failed : ["(no picture in the help page)"];
+  });
+  check(missing.length === 0, `offline, every picture of the help page is served${missing.length ? `, not ${missing}` : ""}`);
 } finally {
   await browser.close();
   server.kill();

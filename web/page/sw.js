@@ -3,9 +3,7 @@
 // load; a new version (a new cache name) is taken at the next load. Only
 // requests of the page's own origin are answered; all paths are relative.
 const VERSION = "pz-__VERSION__";
-const FILES = ["./", "index.html", "main.js", "worker.js", "style.css", "pz-web.wasm", "manifest.webmanifest",
-  "icons/pz-32.png", "icons/pz-128.png", "icons/pz-256.png", "help/DORuzaViraz.html", "help/program-window.png",
-  "examples/demo1.txt", "examples/grid.txt", "examples/spiral.txt", "examples/star.txt", "examples/tree.txt"];
+const FILES = ["./", "__FILES__"];  // every file of the site, filled in by the build
 
 self.addEventListener("install", (e) => {
   e.waitUntil(caches.open(VERSION).then((c) => c.addAll(FILES)).then(() => self.skipWaiting()));
