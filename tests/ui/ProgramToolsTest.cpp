@@ -390,6 +390,12 @@ TEST(ProgramTools, FileQuestionsTellTheirCauseAndDefaultToTheSafeAnswer) {
       {"bytes that are no character", [&](QWidget* p) { return hooks.offerUtf8(p, "a.txt", true) ? "yes" : "no"; },
        {"「a.txt」", "UTF-8 としても Shift_JIS としても読めないバイト", "読めないバイトは「\uFFFD」になります"},
        {"UTF-8 で保存(&U)", "キャンセル"}, "no"},
+      {"another program's change",
+       [&](QWidget* p) {
+         ChangedAnswer a = hooks.askChanged(p, "a.txt");
+         return a == ChangedAnswer::reload ? "reload" : a == ChangedAnswer::overwrite ? "overwrite" : "cancel";
+       },
+       {"ほかのプログラムが「a.txt」を変更しました。"}, {"読み込み直す(&R)", "上書きする(&O)", "キャンセル"}, "cancel"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

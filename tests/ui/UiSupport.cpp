@@ -73,6 +73,10 @@ ProgramWindowHooks recordingProgramHooks(const std::shared_ptr<Recorder>& r) {
     r->programAsked.push_back("unsaved " + name);
     return r->unsavedAnswer;
   };
+  hooks.askChanged = [r](QWidget*, const QString& name) {
+    r->programAsked.push_back("changed " + name);
+    return r->changedAnswer;
+  };
   hooks.chooseSaveName = [r](QWidget*, const QString& current) {
     r->programAsked.push_back("saveas " + current);
     return r->saveAsAnswer;

@@ -111,9 +111,11 @@ struct Recorder {
   std::vector<QUrl> urls;
   // The program window's questions, each as "unsaved NAME", "utf8 NAME"
   // ("utf8 unreadable NAME" for a file with bytes that are no character),
-  // "recovery NAME", "saveas CURRENT" or "message TEXT", and their answers.
+  // "recovery NAME", "changed NAME", "saveas CURRENT" or "message TEXT",
+  // and their answers.
   std::vector<QString> programAsked;
   UnsavedAnswer unsavedAnswer = UnsavedAnswer::cancel;
+  ChangedAnswer changedAnswer = ChangedAnswer::cancel;
   bool utf8Answer = false;
   bool recoveryAnswer = false;
   std::optional<QString> saveAsAnswer;

@@ -34,10 +34,22 @@ bool readAll(int fd, std::string& bytes) {
   }
 }
 
+// The stamp of a file's status, the name's own kind given.
+DiskStamp stampFrom(const struct stat& st, bool link) {
+  return {true, link, std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::int64_t(st.st_size),
+          std::int64_t(st.st_mtim.tv_sec), std::int64_t(st.st_mtim.tv_nsec)};
+}
+
+bool isLink(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 // The file's bytes, or the reason they cannot be read; a missing file is
-// told apart by its state.
+// told apart by its state. The stamp is of the open file once it is read.
 LoadedProgram readBytes(const std::string& path) {
   LoadedProgram loaded;
+  loaded.stamp.link = isLink(path);
   int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return loaded;
@@ -53,6 +65,8 @@ LoadedProgram readBytes(const std::string& path) {
   } else if (!readAll(fd, loaded.bytes)) {
     loaded.state = LoadedProgram::State::unreadable;
     loaded.problem = reason(errno);
+  } else if (::fstat(fd, &st) == 0) {
+    loaded.stamp = stampFrom(st, loaded.stamp.link);
   }
   ::close(fd);
   return loaded;
@@ -84,6 +98,14 @@ void shortenLargeFile(LoadedProgram& loaded) {
 }
 
 }  // namespace
+
+DiskStamp StampOf(const std::string& path) {
+  DiskStamp stamp;
+  stamp.link = isLink(path);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) stamp = stampFrom(st, stamp.link);
+  return stamp;
+}
 
 const char* LineEndBytes(LineEnd end) {
   switch (end) {

@@ -28,6 +28,21 @@ inline constexpr std::uintmax_t kEditableBytes = std::uintmax_t(2) << 20;
 // out a line of millions of characters.
 inline constexpr qsizetype kEditableLineChars = 10'000;
 
+// What a program file's name led to when the window last read or wrote it:
+// whether the name itself is a link, and the device, inode, size and
+// modification time of the file it names. Another program's write, a file
+// renamed or linked in its place, or a link that appeared all change it.
+struct DiskStamp {
+  bool exists = false;
+  bool link = false;
+  std::uint64_t device = 0, inode = 0;
+  std::int64_t size = 0, seconds = 0, nanoseconds = 0;
+  bool operator==(const DiskStamp&) const = default;
+};
+
+// The stamp of what `path` names now.
+DiskStamp StampOf(const std::string& path);
+
 struct LoadedProgram {
   enum class State { file, missing, unreadable };
   State state = State::missing;  // missing: a new, empty file
@@ -47,6 +62,7 @@ struct LoadedProgram {
   std::vector<LineEnd> ends;  // the end of each line but the last
   LineEnd usualEnd = LineEnd::lf;  // the most frequent end; LF when none
   std::string bytes;               // the bytes read
+  DiskStamp stamp;                 // the file they were read from, as it was
   bool readOnly = false;  // too large to edit: kEditableBytes, kEditableLineChars
   bool shortened = false;  // only the beginning, or long lines cut, is shown
 };

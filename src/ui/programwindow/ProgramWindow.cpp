@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemWatcher>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
@@ -38,6 +40,9 @@ const char* const kZoomKey = "ProgramWindow/zoom";
 constexpr int kLeastZoom = -4, kMostZoom = 24;
 // Warnings are found this long after the last change of the text.
 constexpr int kWarningMilliseconds = 250;
+// The file is looked at this long after its watch saw a change: an editor
+// that writes in steps has finished by then.
+constexpr int kDiskMilliseconds = 100;
 
 QString utf8(const char* text) { return QString::fromUtf8(text); }
 
@@ -61,6 +66,16 @@ UnsavedAnswer askUnsaved(QWidget* parent, const QString& name) {
   QAbstractButton* pressed = ask(parent, utf8("「%1」の変更を保存しますか？").arg(name),
                                  {utf8("保存(&S)"), utf8("破棄(&D)"), utf8("キャンセル")}, b);
   return pressed == b[0] ? UnsavedAnswer::save : pressed == b[1] ? UnsavedAnswer::discard : UnsavedAnswer::cancel;
+}
+
+ChangedAnswer askChanged(QWidget* parent, const QString& name) {
+  std::vector<QAbstractButton*> b;
+  QString text = utf8("ほかのプログラムが「%1」を変更しました。\n"
+                      "読み込み直すとこのウィンドウでの変更が、上書きするとほかのプログラムの変更が失われます。")
+                     .arg(name);
+  // Either button drops someone's changes: Enter and Esc drop nothing.
+  QAbstractButton* pressed = ask(parent, text, {utf8("読み込み直す(&R)"), utf8("上書きする(&O)"), utf8("キャンセル")}, b, 2);
+  return pressed == b[0] ? ChangedAnswer::reload : pressed == b[1] ? ChangedAnswer::overwrite : ChangedAnswer::cancel;
 }
 
 bool askYesNo(QWidget* parent, const QString& text) {
@@ -154,6 +169,7 @@ std::vector<ShownWarning> shownWarnings(std::string_view program, const std::vec
 ProgramWindowSetup StandardProgramWindowSetup() {
   ProgramWindowSetup setup;
   setup.hooks.askUnsaved = askUnsaved;
+  setup.hooks.askChanged = askChanged;
   setup.hooks.chooseSaveName = chooseSaveName;
   setup.hooks.offerUtf8 = [](QWidget* parent, const QString& name, bool unreadableBytes) {
     if (!unreadableBytes)
@@ -197,6 +213,13 @@ ProgramWindow::ProgramWindow(std::string appFolder, ProgramWindowSetup setup, QW
   connect(warningTimer_, &QTimer::timeout, this, &ProgramWindow::findWarnings);
   connect(editor_->document(), &QTextDocument::contentsChanged, warningTimer_, qOverload<>(&QTimer::start));
   connect(editor_, &QPlainTextEdit::cursorPositionChanged, this, &ProgramWindow::showHintText);
+  watcher_ = new QFileSystemWatcher(this);
+  diskTimer_ = new QTimer(this);
+  diskTimer_->setSingleShot(true);
+  diskTimer_->setInterval(kDiskMilliseconds);
+  connect(diskTimer_, &QTimer::timeout, this, &ProgramWindow::checkDisk);
+  connect(watcher_, &QFileSystemWatcher::fileChanged, diskTimer_, qOverload<>(&QTimer::start));
+  connect(watcher_, &QFileSystemWatcher::directoryChanged, diskTimer_, qOverload<>(&QTimer::start));
   editor_->installEventFilter(this);
   setZoom(Settings()->value(kZoomKey, 0).toInt());
   updateTitle();
@@ -389,7 +412,7 @@ bool ProgramWindow::TakeName(const ProgramFileName& name) {
 }
 
 // Reads the named file into the editor; the notes say what kind of file it is.
-void ProgramWindow::open(const ProgramFileName& name) {
+void ProgramWindow::open(const ProgramFileName& name, bool offerRecovery) {
   name_ = name.text;
   bytes_ = name.bytes;
   path_ = ResolveProgramName(bytes_.toStdString(), appFolder_);
@@ -410,8 +433,73 @@ void ProgramWindow::open(const ProgramFileName& name) {
   updateFormat();
   updateSaveAction();
   findWarnings();
+  watchFile();
+  if (!offerRecovery) return;
   recoveryDue_ = true;
   if (isVisible()) offerRecoveryCopy();
+}
+
+// The watch sees the file itself (through a link, the file it names) and
+// the folders where another program may put a file in its place.
+void ProgramWindow::watchFile() {
+  if (!watcher_->files().isEmpty()) watcher_->removePaths(watcher_->files());
+  if (!watcher_->directories().isEmpty()) watcher_->removePaths(watcher_->directories());
+  if (!hasFile_) return;
+  QFileInfo file(QFile::decodeName(QByteArray::fromStdString(path_)));
+  QStringList paths{file.absolutePath()};
+  if (file.exists()) paths << file.absoluteFilePath();
+  if (file.isSymLink()) paths << QFileInfo(file.canonicalFilePath()).absolutePath();
+  paths.removeDuplicates();
+  for (const QString& path : paths)
+    if (QFileInfo::exists(path)) watcher_->addPath(path);
+}
+
+// A change the watch saw: looked at between runs, as a run's marks belong
+// to the text it ran.
+void ProgramWindow::checkDisk() {
+  if (!hasFile_ || !isVisible()) return;
+  if (running_) {
+    diskCheckDue_ = true;
+    return;
+  }
+  diskCheckDue_ = false;
+  if (followDisk())
+    SetStatus(utf8("ほかのプログラムが「%1」を変更しました（保存・実行の前に確かめます）").arg(name_));
+  watchFile();
+}
+
+// Compares the file at the window's name with the one it read or wrote
+// last, and follows it where nothing of the user's is lost: a text without
+// changes is read again; a text whose file is gone stays as it is, to be
+// written back by a save as a new file's. True when another program's file
+// stands there while the text has changes of its own: only the user can
+// say which to keep.
+bool ProgramWindow::followDisk() {
+  if (!hasFile_ || file_.state == LoadedProgram::State::unreadable) return false;
+  DiskStamp now = StampOf(path_);
+  if (now == file_.stamp) return false;
+  if (!now.exists) {
+    file_.stamp = now;
+    if (file_.state != LoadedProgram::State::file) return false;
+    file_.state = LoadedProgram::State::missing;
+    updateSaveAction();
+    SetStatus(utf8("「%1」がなくなりました（保存すると作り直します）").arg(name_));
+    return false;
+  }
+  if (HasUnsavedChanges()) return true;
+  reloadFromDisk();
+  return false;
+}
+
+// Reads the file again, the cursor kept on its line and the view where it was.
+void ProgramWindow::reloadFromDisk() {
+  int line = editor_->textCursor().blockNumber();
+  int scrolled = editor_->verticalScrollBar()->value();
+  open(FileName(), false);
+  QTextBlock block = editor_->document()->findBlockByNumber(std::min(line, editor_->document()->blockCount() - 1));
+  editor_->setTextCursor(QTextCursor(block));
+  editor_->verticalScrollBar()->setValue(scrolled);
+  SetStatus(utf8("ほかのプログラムが変更した「%1」を読み込み直しました").arg(name_));
 }
 
 // A recovery copy that differs from the file is offered once: accepted, its
@@ -453,6 +541,13 @@ bool ProgramWindow::HasUnsavedChanges() const { return hasFile_ && editor_->docu
 
 bool ProgramWindow::Save() {
   if (!hasFile_ || fileLocked()) return false;
+  if (followDisk()) {
+    switch (setup_.hooks.askChanged(this, name_)) {
+      case ChangedAnswer::reload: reloadFromDisk(); return true;
+      case ChangedAnswer::overwrite: break;
+      case ChangedAnswer::cancel: return false;
+    }
+  }
   if (!HasUnsavedChanges() && file_.state == LoadedProgram::State::file) return true;
   return saveTo(path_, file_.encoding);
 }
@@ -462,17 +557,26 @@ bool ProgramWindow::SaveAs() {
   std::optional<QString> chosen = setup_.hooks.chooseSaveName(this, QFile::decodeName(QByteArray::fromStdString(path_)));
   if (!chosen) return false;
   std::string path = QFile::encodeName(*chosen).toStdString();
+  if (path == path_ && followDisk()) {
+    ChangedAnswer answer = setup_.hooks.askChanged(this, name_);
+    if (answer == ChangedAnswer::reload) reloadFromDisk();
+    if (answer != ChangedAnswer::overwrite) return false;
+  }
   if (!saveTo(path, file_.encoding)) return false;
   if (path != path_) clearMarks();
   path_ = path;
   name_ = *chosen;
   bytes_ = QByteArray::fromStdString(path);
+  watchFile();
   updateTitle();
   emit nameChanged(name_);
   return true;
 }
 
-bool ProgramWindow::SaveBeforeRun() { return !HasUnsavedChanges() || Save(); }
+bool ProgramWindow::SaveBeforeRun() {
+  if (!HasUnsavedChanges()) followDisk();
+  return !HasUnsavedChanges() || Save();
+}
 
 bool ProgramWindow::ResolveUnsaved() {
   if (!HasUnsavedChanges()) return true;
@@ -485,6 +589,7 @@ bool ProgramWindow::ResolveUnsaved() {
 }
 
 bool ProgramWindow::ResolveBeforeRun(QWidget* asker) {
+  if (!HasUnsavedChanges()) followDisk();
   if (!HasUnsavedChanges()) return true;
   switch (setup_.hooks.askUnsaved(asker, name_)) {
     case UnsavedAnswer::save: return Save();
@@ -552,6 +657,7 @@ bool ProgramWindow::saveTo(const std::string& path, TextEncoding encoding) {
     }
   }
   file_.bytes = std::move(*bytes);
+  file_.stamp = StampOf(path);
   file_.encoding = encoding;
   file_.exactInShiftJis = true;
   file_.state = LoadedProgram::State::file;
@@ -640,6 +746,7 @@ void ProgramWindow::clearMarks() {
 
 void ProgramWindow::SetRunning(bool running) {
   running_ = running;
+  if (!running && diskCheckDue_) diskTimer_->start();
   updateReadOnly();
   updateSaveAction();
 }

@@ -34,6 +34,7 @@
 #include "ui/common/ProgramFileName.h"
 
 class QAction;
+class QFileSystemWatcher;
 class QLineEdit;
 class QShortcut;
 class QSplitter;
@@ -44,10 +45,18 @@ namespace pz {
 // The answer to "save the changes first?".
 enum class UnsavedAnswer { save, discard, cancel };
 
+// The answer to "another program changed the file": read the file into the
+// editor again (the window's changes are dropped), write the window's text
+// over it, or neither.
+enum class ChangedAnswer { reload, overwrite, cancel };
+
 // The program window's questions and dialogs; a test replaces them.
 struct ProgramWindowHooks {
   // 保存 / 破棄 / キャンセル for the unsaved changes of the file `name`.
   std::function<UnsavedAnswer(QWidget* parent, const QString& name)> askUnsaved;
+  // 読み込み直す / 上書きする / キャンセル: another program changed the file
+  // `name` while the window holds changes of its own.
+  std::function<ChangedAnswer(QWidget* parent, const QString& name)> askChanged;
   // The 名前を付けて保存 dialog, starting at `current`: the chosen name, or
   // nothing when the user cancels.
   std::function<std::optional<QString>(QWidget* parent, const QString& current)> chooseSaveName;
@@ -124,24 +133,33 @@ class ProgramWindow : public QMainWindow {
 
   // --- Saving ---
 
+  // The file on disk is the one the window read or wrote last, or the window
+  // follows it before it writes or runs: a text without
+  // changes is read again, one whose file is gone stays as unsaved changes,
+  // and changes over another program's file are asked about (askChanged).
+  // A watch on the file does the same quietly while the text is unchanged.
+  //
   // Ctrl+S: writes the text to its file, in the file's encoding and line
   // ends; a text without changes is not written. False when it could not be
-  // saved (the user was told) or the user declined.
+  // saved (the user was told) or the user declined; true after 読み込み直す,
+  // when the window shows the file as it is.
   bool Save();
   // Ctrl+Shift+S: asks for a name and saves there, in the file's encoding
   // and line ends; the window then edits that file under the chosen name
   // (nameChanged tells the main window's file name field).
   bool SaveAs();
   // Called before a run from this window starts: saves when there are
-  // changes. False when the run must not start.
+  // changes, reads the file again when another program changed it. False
+  // when the run must not start.
   bool SaveBeforeRun();
   // With unsaved changes, asks 保存 / 破棄 / キャンセル and acts on it. True
   // when the caller may go on (saved, discarded, or nothing to ask).
   bool ResolveUnsaved();
   // Before a run of this window's file that another window starts: with
   // unsaved changes, asks 保存 / 破棄 / キャンセル over `asker`; 保存 saves,
-  // 破棄 reads the file into the editor again. True when the run may start
-  // on the text the window then shows.
+  // 破棄 reads the file into the editor again; without them, a file another
+  // program changed is read again. True when the run may start on the text
+  // the window then shows.
   bool ResolveBeforeRun(QWidget* asker);
   // Before F5 or F10 in this window starts a run of `fieldName` (the file
   // name field's): true when it names this window's file, or the user
@@ -241,7 +259,11 @@ class ProgramWindow : public QMainWindow {
   void showHintText();
   void updateSaveAction();
   void updateFormat();
-  void open(const ProgramFileName& name);
+  void open(const ProgramFileName& name, bool offerRecovery = true);
+  bool followDisk();
+  void reloadFromDisk();
+  void watchFile();
+  void checkDisk();
   void offerRecoveryCopy();
   bool saveTo(const std::string& path, TextEncoding encoding);
   std::optional<std::string> encodedText(TextEncoding& encoding);
@@ -287,6 +309,9 @@ class ProgramWindow : public QMainWindow {
   bool running_ = false;
   bool placed_ = false;
   int emergencyTask_ = 0;  // the recovery copy's task while there are changes
+  QFileSystemWatcher* watcher_ = nullptr;  // the file and its folder
+  QTimer* diskTimer_ = nullptr;  // looks at the file a moment after the watch saw a change
+  bool diskCheckDue_ = false;    // a change seen during a run, looked at after it
 };
 
 }  // namespace pz
