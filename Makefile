@@ -129,10 +129,12 @@ web: web-build
 	cd $(WEB)/site && python3 -m http.server 8080 --bind 127.0.0.1
 
 # The module against native pz-run: every program of the repository and
-# 2,000 random ones, every JSON member and every pixel; then the page in
+# 2,000 random ones, every JSON member and every pixel; its pace, holds and
+# frames on a clock of the test's own; then the page in
 # headless Chromium against pz-run.
 web-test: web-build app test-deps
 	tests/web/enginecheck $(BUILD)/bin/pz-run $(WEB)/module/bin/pz-web.wasm
+	node tests/web/pacecheck.mjs $(WEB)/module/bin/pz-web.wasm
 	node tests/web/pagecheck.mjs $(WEB)/site $(BUILD)/bin/pz-run
 
 sanitize: test-deps

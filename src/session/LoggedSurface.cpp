@@ -36,6 +36,13 @@ void LoggedSurface::FillRect(float x1, float y1, float x2, float y2, Rgb colour)
   filled_ = true;
 }
 
+void LoggedSurface::PutPixels(const PixelRect& area, Rgb colour) {
+  image_.FillPixels(area, colour);
+  if (device_) device_->FillPixels(toDevice(area), colour);
+  filled_ = true;
+  complete_ = false;
+}
+
 PixelRect LoggedSurface::TakeDirty() {
   PixelRect dirty = image_.TakeDirty();
   if (device_) dirty = dirty.United(toArea(device_->TakeDirty()));

@@ -27,6 +27,10 @@ class LoggedSurface : public Surface {
   // Paints the image's pixels of the rectangle, and at the screen's
   // resolution exactly the device pixels that cover them.
   void FillRect(float x1, float y1, float x2, float y2, Rgb colour) override;
+  // Paints the image's pixels `area` (and the device pixels that cover
+  // them), as a host puts back a drawing it kept: the log of lines no
+  // longer holds the whole drawing, and is marked incomplete.
+  void PutPixels(const PixelRect& area, Rgb colour);
   void Refresh() override { image_.Refresh(); }
   PixelImage Snapshot() const override { return image_.Snapshot(); }
 

@@ -1,18 +1,18 @@
 #include "session/Session.h"
 
-#include <new>
-
-#include "base/AppFolder.h"
+#include "base/Program.h"
+#include "base/WithinMemory.h"
 #include "session/BatchClock.h"
 
 namespace pz {
 
-Session::Session(std::string appFolder, std::function<Clock::time_point()> now)
-    : appFolder_(std::move(appFolder)), now_(std::move(now)), place_(StorePlace::Choose(appFolder_)),
-      store_(place_.Folder()) {
-  // The store the place made becomes this session's own, so that it is the
-  // one file the session removes, whether it runs a program or not.
-  if (!place_.Folder().empty()) store_.Create();
+Session::Session(InMemory where, std::function<Clock::time_point()> now)
+    : now_(std::move(now)), open_(openBytes), storeFolder_(std::move(where.storeFolder)), store_(storeFolder_) {
+  if (!storeFolder_.empty()) store_.Create();
+}
+
+Key Session::openBytes(Interpreter& interpreter, const std::string&, std::string_view shown, std::string_view bytes) {
+  return interpreter.Start(Program(DecodeProgramText(std::string(bytes))), shown);
 }
 
 Session::~Session() {
@@ -22,7 +22,8 @@ Session::~Session() {
 
 void Session::RemoveAll() {
   store_.Remove();
-  place_ = StorePlace();
+  place_.reset();
+  storeFolder_.clear();
 }
 
 PixelRect Session::TakeDirty() {
@@ -40,12 +41,8 @@ Key Session::Start(std::string_view shown, std::string_view bytes) {
 // Starts the interpreter on the program the user named; the state stays
 // idle until the caller sets it.
 Key Session::start(std::string_view shown, std::string_view bytes) {
-  std::string path = ResolveProgramName(std::string(bytes), appFolder_);
-  try {
-    return interpreter_.Start(path, shown);
-  } catch (const std::bad_alloc&) {
-    return interpreter_.StopForLackOfMemory();
-  }
+  return WithinMemory([&] { return open_(interpreter_, appFolder_, shown, bytes); },
+                      [&] { return interpreter_.StopForLackOfMemory(); });
 }
 
 // A run that could not start ends there: its fields are shown, and its key
@@ -57,13 +54,14 @@ Key Session::failedStart(Key key) {
 }
 
 // One statement of the run. Memory that runs out anywhere in it ends the
-// run with nomem: no exception may reach the host's event loop.
+// run with nomem: no exception may reach the host's event loop. A run at its
+// step limit ends stopped before the statement.
 Key Session::step() {
-  try {
-    return interpreter_.Step();
-  } catch (const std::bad_alloc&) {
-    return interpreter_.StopForLackOfMemory();
+  if (stepLimit_ > 0 && interpreter_.Steps() >= stepLimit_) {
+    interpreter_.Stop();
+    return Key::stopped;
   }
+  return WithinMemory([&] { return interpreter_.Step(); }, [&] { return interpreter_.StopForLackOfMemory(); });
 }
 
 void Session::setState(State state) {
@@ -139,13 +137,19 @@ void Session::Batch(Clock::time_point deadline) {
     shown_ = now;
     return progressed();
   }
-  if (state_ != State::stepping || now_() < nextDue_) return;
+  if (state_ != State::stepping) return;
+  Clock::time_point now = now_();
+  if (now < nextDue_) return;
+  // A statement that comes more than a share late (its batch came late)
+  // starts the count again from now, so that the next one does not follow
+  // it at once to catch up.
+  pace_.Wait(now);
   Key key = interpreter_.Pending() ? step() : Key::none;
   pace_.Count();
   if (key != Key::none || !interpreter_.Pending()) return end(key);
   progressed();
   if (state_ != State::stepping) return;  // the report held or stopped the run
-  Clock::time_point now = now_();
+  now = now_();
   nextDue_ = now + pace_.Wait(now);
 }
 
@@ -168,12 +172,7 @@ std::optional<Session::Clock::time_point> Session::NextBatch() const {
 }
 
 Key Session::SingleStep() {
-  Key key;
-  try {
-    key = interpreter_.Single();
-  } catch (const std::bad_alloc&) {
-    key = interpreter_.StopForLackOfMemory();
-  }
+  Key key = WithinMemory([&] { return interpreter_.Single(); }, [&] { return interpreter_.StopForLackOfMemory(); });
   progressed();
   return key;
 }

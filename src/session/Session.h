@@ -17,11 +17,18 @@
 // drawing changed: time to show them), a change of state, and the end of a
 // run with its key, which a run that cannot start reports too. A report may
 // call the session again; none comes from its destruction.
+//
+// A desktop session places its store beside the application and reads the
+// programs it runs from their files (Session.cpp and SessionFiles.cpp); a
+// session in memory keeps its store in a folder its host gives and is handed
+// the programs' bytes (Session.cpp alone, for a host without files of its
+// own, such as the browser's).
 #pragma once
 
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,10 +41,11 @@
 #include "session/LoggedSurface.h"
 #include "session/RunPace.h"
 #include "turtle/ImageSurface.h"
-#include "vars/StorePlace.h"
 #include "vars/VariableStore.h"
 
 namespace pz {
+
+class StorePlace;
 
 class Session {
  public:
@@ -60,6 +68,13 @@ class Session {
   // Places the store for `appFolder` and creates it empty. `now` is the
   // clock of the pace and the frames; tests give one of their own.
   explicit Session(std::string appFolder, std::function<Clock::time_point()> now = Clock::now);
+  // A session in memory: its store is made empty in `storeFolder`, which the
+  // host keeps for it, and Start and Step take a program's bytes (UTF-8 or
+  // Shift_JIS) where a desktop session takes its file's name.
+  struct InMemory {
+    std::string storeFolder;
+  };
+  explicit Session(InMemory where, std::function<Clock::time_point()> now = Clock::now);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -72,9 +87,10 @@ class Session {
   const LoggedSurface& Drawing() const { return surface_; }
   LoggedSurface& Drawing() { return surface_; }
   const std::string& AppFolder() const { return appFolder_; }
-  const std::string& StoreFolder() const { return place_.Folder(); }
+  const std::string& StoreFolder() const { return storeFolder_; }
   std::string StorePath() const { return store_.Path(); }
   const VariableStore& Store() const { return store_; }
+  VariableStore& Store() { return store_; }
   const std::string& ProgramName() const { return interpreter_.ProgramName(); }
 
   State GetState() const { return state_; }
@@ -101,18 +117,26 @@ class Session {
     return FindWarnings(interpreter_.ProgramText(), ended, drawn);
   }
   std::string_view ProgramText() const { return interpreter_.ProgramText(); }
+  // What the current or last run drew, as the warnings read it.
+  const DrawingRecord& Drawn() const { return interpreter_.Drawing(); }
 
   // Statements a second (1 to 30), or 0 for the fastest pace. A run that
   // goes on takes the new pace at once: running and stepping turn into each
   // other, the next statement of a slow pace is due at once.
   void SetPace(int perSecond);
   int Pace() const { return pace_.PerSecond(); }
+  // At most this many statements in a run (0: no limit); the statement
+  // past them is not run, and the run ends stopped there, as a run of
+  // pz-run --max-steps does. Counts from the next run's start and for the
+  // run that goes on.
+  void SetStepLimit(long steps) { stepLimit_ = steps > 0 ? steps : 0; }
 
   // The pixels changed since the last call.
   PixelRect TakeDirty();
 
   // Starts a run of the program `shown` (as the user named it), opened
-  // through `bytes` (a bare name is looked up beside the application too).
+  // through `bytes` (a bare name is looked up beside the application too;
+  // in memory, the program's bytes themselves).
   // Nothing happens while a run goes on. Returns none when the run goes on,
   // else the key that kept it from starting, which is reported as the end.
   Key Start(std::string_view shown, std::string_view bytes);
@@ -149,6 +173,15 @@ class Session {
   void RemoveAll();
 
  private:
+  // Starts the interpreter on a program as the session reads programs.
+  using Opener = Key (*)(Interpreter& interpreter, const std::string& appFolder, std::string_view shown,
+                         std::string_view bytes);
+  static Key openFile(Interpreter& interpreter, const std::string& appFolder, std::string_view shown,
+                      std::string_view bytes);
+  static Key openBytes(Interpreter& interpreter, const std::string& appFolder, std::string_view shown,
+                       std::string_view bytes);
+  static std::shared_ptr<StorePlace> choosePlace(const std::string& appFolder);
+
   Key start(std::string_view shown, std::string_view bytes);
   Key step();
   Key failedStart(Key key);
@@ -161,7 +194,9 @@ class Session {
 
   std::string appFolder_;
   std::function<Clock::time_point()> now_;
-  StorePlace place_;
+  Opener open_;
+  std::shared_ptr<StorePlace> place_;  // a desktop store's place, held while the session lives
+  std::string storeFolder_;
   VariableStore store_;
   ImageSurface image_;
   LoggedSurface surface_{image_};
@@ -169,6 +204,7 @@ class Session {
   Interpreter interpreter_{panel_, surface_, store_};
   RunPace pace_;
   State state_ = State::idle;
+  long stepLimit_ = 0;
   Clock::time_point shown_{};    // when progress was last reported at the fastest pace
   Clock::time_point nextDue_{};  // when the next statement of a slow pace is due
   Reports reports_;

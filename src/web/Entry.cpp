@@ -1,15 +1,20 @@
-// The module's exports: the page's worker drives the host through them. Texts
-// go in through a buffer the module lends (pz_buffer) and come out as a
-// pointer and a length (pz_out_length); pixels are read in place.
+// The module's exports: the page's worker drives a session through them,
+// one export to one move of the session. Texts go in through a buffer the
+// module lends (pz_buffer) and come out as a pointer and a length
+// (pz_out_length); pixels are read in place. Each export that moves the
+// session returns what the session reported meanwhile (WebHost::Report
+// bits), so the worker shows a frame exactly when the session says so.
 //
 // Invariant: every export runs to its end and returns; a failed allocation
 // ends the module (there are no exceptions here), and the page then reports
-// nomem and carries the drawing's pixels and the store's bytes, taken after
-// the last batch, into a fresh module (pz_set_pixels; the store is a file
-// of the page's in-memory file system, which the fresh module opens again).
+// nomem and carries the drawing's pixels and the store's bytes, taken when
+// it last showed them, into a fresh module (pz_set_pixels; the store is a
+// file of the page's in-memory file system, which the page fills again).
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,16 +25,26 @@
 #include "turtle/Svg.h"
 #include "web/WebHost.h"
 
+// The page's clock, in milliseconds (the worker's performance.now(), or a
+// clock of a test's own).
+extern "C" __attribute__((import_module("pz"), import_name("now"))) double pz_now();
+
 namespace pz {
 namespace {
 
+Session::Clock::time_point pageNow() {
+  return Session::Clock::time_point(std::chrono::nanoseconds(std::llround(pz_now() * 1e6)));
+}
+
+double milliseconds(Session::Clock::time_point at) {
+  return double(std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count()) / 1e6;
+}
+
 struct Entry {
-  WebHost host{"/store"};
+  WebHost host{"/store", pageNow};
   std::string in;   // what the page handed in
   std::string out;  // the last text handed out
 };
-
-int keyOf(Key key) { return int(key); }
 
 const char* handOut(Entry* e, std::string text) {
   e->out = std::move(text);
@@ -71,6 +86,15 @@ std::string itemsOfLines(std::string_view text) {
   return out;
 }
 
+// The program handed in: the name (the buffer's first `nameLength` bytes)
+// and its bytes (the rest).
+std::string_view nameIn(const Entry* e, std::uint32_t nameLength) {
+  return std::string_view(e->in).substr(0, nameLength);
+}
+std::string_view bytesIn(const Entry* e, std::uint32_t nameLength) {
+  return std::string_view(e->in).substr(std::min<std::size_t>(nameLength, e->in.size()));
+}
+
 }  // namespace
 }  // namespace pz
 
@@ -88,54 +112,91 @@ PZ_EXPORT(pz_out_length) std::uint32_t pz_out_length(Entry* e) { return std::uin
 // The last text handed out again.
 PZ_EXPORT(pz_out) const char* pz_out(Entry* e) { return e->out.c_str(); }
 
-// The buffer's bytes as a program named `name` (the first `nameLength` bytes).
+// The moves of the session; each returns the reports it made.
 PZ_EXPORT(pz_start) int pz_start(Entry* e, std::uint32_t nameLength) {
-  std::string name = e->in.substr(0, nameLength);
-  return pz::keyOf(e->host.Start(e->in.substr(nameLength), name));
+  e->host.Run().Start(pz::nameIn(e, nameLength), pz::bytesIn(e, nameLength));
+  return e->host.TakeReports();
 }
-PZ_EXPORT(pz_batch) int pz_batch(Entry* e, double nanoseconds, double statements, double maxSteps) {
-  return pz::keyOf(e->host.Batch(std::int64_t(nanoseconds), long(statements), long(maxSteps)));
+// A batch with the session's time for one.
+PZ_EXPORT(pz_batch) int pz_batch(Entry* e) {
+  e->host.Run().Batch(pz::pageNow() + pz::Session::kBatch);
+  return e->host.TakeReports();
 }
-PZ_EXPORT(pz_hold) void pz_hold(Entry* e) { e->host.Hold(); }
-PZ_EXPORT(pz_resume) void pz_resume(Entry* e) { e->host.Resume(); }
+// When the next batch is due on the page's clock (milliseconds), or -1 for
+// none.
+PZ_EXPORT(pz_next_batch) double pz_next_batch(Entry* e) {
+  std::optional<pz::Session::Clock::time_point> next = e->host.Run().NextBatch();
+  return next ? pz::milliseconds(*next) : -1;
+}
+PZ_EXPORT(pz_hold) int pz_hold(Entry* e) {
+  e->host.Run().Hold();
+  return e->host.TakeReports();
+}
+PZ_EXPORT(pz_resume) int pz_resume(Entry* e) {
+  e->host.Run().Resume();
+  return e->host.TakeReports();
+}
 PZ_EXPORT(pz_step) int pz_step(Entry* e, std::uint32_t nameLength) {
-  std::string name = e->in.substr(0, nameLength);
-  return pz::keyOf(e->host.StepOne(e->in.substr(nameLength), name));
+  e->host.Run().Step(pz::nameIn(e, nameLength), pz::bytesIn(e, nameLength));
+  return e->host.TakeReports();
 }
-PZ_EXPORT(pz_stop) int pz_stop(Entry* e) { return pz::keyOf(e->host.Stop()); }
-PZ_EXPORT(pz_single) int pz_single(Entry* e) { return pz::keyOf(e->host.Single()); }
-PZ_EXPORT(pz_clear) void pz_clear(Entry* e) { e->host.Clear(); }
+PZ_EXPORT(pz_stop) int pz_stop(Entry* e) {
+  e->host.Run().Stop();
+  return e->host.TakeReports();
+}
+// The command display's text as one statement.
+PZ_EXPORT(pz_single) int pz_single(Entry* e) {
+  e->host.Run().SingleStep();
+  return e->host.TakeReports();
+}
+PZ_EXPORT(pz_clear) int pz_clear(Entry* e) {
+  e->host.Run().Clear();
+  return e->host.TakeReports() | pz::WebHost::kProgressed;
+}
+// Statements a second (1 to 30), or 0 for the fastest pace.
+PZ_EXPORT(pz_set_pace) int pz_set_pace(Entry* e, int perSecond) {
+  e->host.Run().SetPace(perSecond);
+  return e->host.TakeReports();
+}
+// At most `steps` statements a run (0: no limit), as pz-run --max-steps.
+PZ_EXPORT(pz_set_step_limit) void pz_set_step_limit(Entry* e, double steps) {
+  e->host.Run().SetStepLimit(steps >= 1 && steps < 9.2e18 ? long(steps) : 0);
+}
+
 // The command display's text from the buffer.
-PZ_EXPORT(pz_set_display) void pz_set_display(Entry* e) { e->host.Panel().SetText(pz::Field::display, e->in); }
+PZ_EXPORT(pz_set_display) void pz_set_display(Entry* e) { e->host.Run().Panel().SetText(pz::Field::display, e->in); }
 PZ_EXPORT(pz_state) const char* pz_state(Entry* e) { return pz::handOut(e, e->host.StateJson()); }
-PZ_EXPORT(pz_run_json) const char* pz_run_json(Entry* e) {
-  return pz::handOut(e, e->host.RunJson(e->host.LastKey()));
-}
-PZ_EXPORT(pz_store) const char* pz_store(Entry* e) { return pz::handOut(e, e->host.Store().Contents()); }
+PZ_EXPORT(pz_run_json) const char* pz_run_json(Entry* e) { return pz::handOut(e, e->host.RunJson()); }
+PZ_EXPORT(pz_store) const char* pz_store(Entry* e) { return pz::handOut(e, e->host.Run().Store().Contents()); }
 // The SVG of the lines, or "" when the log of lines is incomplete.
-PZ_EXPORT(pz_svg) const char* pz_svg(Entry* e) {
-  pz::WebSurface& d = e->host.Drawing();
-  return pz::handOut(e, d.Complete() ? pz::LinesToSvg(d.Lines()) : std::string());
-}
+PZ_EXPORT(pz_svg) const char* pz_svg(Entry* e) { return pz::handOut(e, e->host.Svg()); }
 // The drawing's pixels, 0xAARRGGBB each, row by row.
-PZ_EXPORT(pz_pixels) const std::uint32_t* pz_pixels(Entry* e) { return e->host.Drawing().Image().Image().Row(0); }
+PZ_EXPORT(pz_pixels) const std::uint32_t* pz_pixels(Entry* e) { return e->host.Run().Image().Image().Row(0); }
 // The pixels changed since the last call: left, top, width, height.
 PZ_EXPORT(pz_dirty) const std::int32_t* pz_dirty(Entry* e) {
   static_assert(sizeof(pz::PixelRect) == 4 * sizeof(std::int32_t));
   e->out.resize(sizeof(pz::PixelRect));
-  pz::PixelRect r = e->host.Drawing().Image().TakeDirty();
+  pz::PixelRect r = e->host.Run().TakeDirty();
   std::memcpy(e->out.data(), &r, sizeof r);
   return reinterpret_cast<const std::int32_t*>(e->out.data());
 }
-// The buffer's pixels (0xAARRGGBB each, row by row) painted into the drawing.
+// The buffer's pixels (0xAARRGGBB each, row by row) put into the drawing, a
+// row's run of one colour at a time.
 PZ_EXPORT(pz_set_pixels) void pz_set_pixels(Entry* e) {
-  pz::ImageSurface& image = e->host.Drawing().Image();
-  int width = image.Image().Width(), height = image.Image().Height();
+  const pz::PixelImage& image = e->host.Run().Image().Image();
+  int width = image.Width(), height = image.Height();
   if (e->in.size() < std::size_t(width) * std::size_t(height) * 4) return;
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(e->in.data());
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x, p += 4)
-      image.FillPixels(pz::PixelRect{x, y, 1, 1}, pz::Rgb{p[2], p[1], p[0]});
+  const auto* p = reinterpret_cast<const unsigned char*>(e->in.data());
+  auto at = [p, width](int x, int y) { return p + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4; };
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width;) {
+      const unsigned char* first = at(x, y);
+      int end = x + 1;
+      while (end < width && std::memcmp(at(end, y), first, 3) == 0) ++end;
+      e->host.Run().Drawing().PutPixels(pz::PixelRect{x, y, end - x, 1}, pz::Rgb{first[2], first[1], first[0]});
+      x = end;
+    }
+  }
 }
 PZ_EXPORT(pz_key_name) const char* pz_key_name(Entry* e, int key) {
   return pz::handOut(e, std::string(pz::KeyName(pz::Key(key))));

@@ -228,5 +228,106 @@ TEST(Session, SingleStepCloseAndDestruction) {
   EXPECT_TRUE(after.empty());
 }
 
+// A statement whose batch comes more than a share late runs then, and the
+// count starts again from it: the next follows a share later, not at once.
+TEST(Session, ALateStatementIsNotFollowedAtOnce) {
+  Host h;
+  h.session.SetPace(4);
+  ASSERT_EQ(h.Start(kLoop), Key::none);
+  Clock::time_point begun = h.now;
+  h.session.Batch(h.now);
+  h.now = begun + 250ms;
+  h.session.Batch(h.now);
+  EXPECT_EQ(h.session.Steps(), 2);
+  h.now = begun + 1000ms;  // 750 ms late
+  h.session.Batch(h.now);
+  EXPECT_EQ(h.session.Steps(), 3);
+  EXPECT_EQ(h.session.NextBatch(), begun + 1250ms);
+  h.session.Batch(h.now);
+  EXPECT_EQ(h.session.Steps(), 3) << "no second statement at the late one's time";
+  h.now = begun + 1250ms;
+  h.session.Batch(h.now);
+  EXPECT_EQ(h.session.Steps(), 4);
+  EXPECT_EQ(h.session.NextBatch(), begun + 1500ms);
+}
+
+// A step limit ends a run stopped before the statement past it, whichever
+// move runs it; a run that ends by itself at the limit ends as it would.
+TEST(Session, AStepLimitEndsTheRunStoppedAtItsCount) {
+  struct Case {
+    const char* name;
+    const char* program;
+    long limit;
+    bool stepped;  // by steps of a held run, else in batches
+    long steps;
+    Key key;
+  };
+  const Case cases[] = {
+      {"an endless loop in batches", kLoop, 1000, false, 1000, Key::stopped},
+      {"an endless loop stepped", kLoop, 3, true, 3, Key::stopped},
+      {"a run that ends at the limit", kThree, 3, false, 3, Key::none},
+      {"a run that ends before it", kThree, 10, false, 3, Key::none},
+      {"no limit", kThree, 0, false, 3, Key::none},
+  };
+  for (const Case& c : cases) {
+    Host h;
+    h.session.SetStepLimit(c.limit);
+    if (c.stepped) {
+      h.Step(c.program);
+      while (h.session.Running()) h.session.Step("", "");
+    } else {
+      ASSERT_EQ(h.Start(c.program), Key::none) << c.name;
+      while (h.session.Running()) h.session.Batch(h.now + 10ms);
+    }
+    EXPECT_EQ(h.session.Steps(), c.steps) << c.name;
+    EXPECT_EQ(h.Take().back(), Ended(c.key)) << c.name;
+  }
+}
+
+// A session in memory keeps its store in the folder it is given and runs
+// the program's bytes it is handed, UTF-8 or Shift_JIS, as a file of them
+// runs; bytes that name a file are a program, not that file.
+TEST(Session, InMemoryRunsTheBytesItIsHanded) {
+  TempFolder folder;
+  const std::string named = folder.Write("p.txt", kThree);
+  Session session(Session::InMemory{folder.Path()}, [] { return Clock::time_point{}; });
+  Key ended = Key::syntax;
+  session.SetReports({.progressed = {}, .stateChanged = {}, .ended = [&ended](Key key) { ended = key; }});
+  EXPECT_EQ(session.StoreFolder(), folder.Path());
+  EXPECT_TRUE(std::filesystem::exists(session.StorePath()));
+
+  ASSERT_EQ(session.Start("p.txt", "dim x\nlet x = 5\n' \x82\xa0\n"), Key::none);
+  session.Batch({});
+  EXPECT_EQ(ended, Key::none);
+  EXPECT_EQ(session.Store().Contents(), "\"x\",\"     5.00\"\r\n");
+  EXPECT_EQ(session.ProgramName(), "p.txt");
+
+  ASSERT_EQ(session.Start("p.txt", named), Key::none);
+  session.Batch({});
+  EXPECT_EQ(ended, Key::nocom) << "the path is the program's text";
+  EXPECT_EQ(session.Drawing().LineCount(), 0u);
+
+  session.Close();
+  EXPECT_FALSE(std::filesystem::exists(folder.Path() + "/" + std::string(VariableStore::kFileName)));
+}
+
+// Pixels a host puts back are the drawing's, and its lines no longer are
+// the whole of it until the area is cleared.
+TEST(Session, PutPixelsLeaveTheLogIncompleteUntilAClear) {
+  Host h;
+  ASSERT_EQ(h.Start(kThree), Key::none);
+  h.session.Batch(h.now + 10ms);
+  ASSERT_TRUE(h.session.Drawing().Complete());
+  h.session.TakeDirty();
+  h.session.Drawing().PutPixels({3, 4, 5, 1}, Rgb{0, 0, 255});
+  EXPECT_EQ(h.session.Image().Image().Pixel(7, 4), 0xFF0000FFu);
+  EXPECT_EQ(h.session.Image().Image().Pixel(8, 4), PixelImage::kWhite);
+  EXPECT_FALSE(h.session.TakeDirty().Empty());
+  EXPECT_FALSE(h.session.Drawing().Complete());
+  h.session.Clear();
+  EXPECT_TRUE(h.session.Drawing().Complete());
+  EXPECT_EQ(h.session.Image().Image().Pixel(7, 4), PixelImage::kWhite);
+}
+
 }  // namespace
 }  // namespace pz::test

@@ -2,6 +2,12 @@
 // over an in-memory file system (the WASI shim of @bjorn3/browser_wasi_shim),
 // with the exports wrapped into plain calls. Used by the page's worker, by
 // window.pz.run and by the tests under node.
+//
+// Every move of a run (start, batch, hold, resume, step, stop, single,
+// clear, pace) is one call of the session inside the module, and returns the
+// session's reports as bits (REPORT); `nextBatch` says when the session
+// wants its next batch on the engine's clock. The caller keeps no state of
+// the run: it calls, and shows what was reported.
 import { WASI, File, OpenFile, ConsoleStdout, PreopenDirectory } from "@bjorn3/browser_wasi_shim";
 
 const utf8 = new TextEncoder();
@@ -9,18 +15,24 @@ const fromUtf8 = new TextDecoder("utf-8");
 
 export const WIDTH = 429;
 export const HEIGHT = 197;
+// The store's file in its folder.
+const STORE_FILE = "PzTemp.txt";
+
+// What a move reported: progress to show (fields, drawing), a change of
+// state, the end of a run.
+export const REPORT = { progressed: 1, stateChanged: 2, ended: 4 };
 
 // An engine on `module` (a compiled WebAssembly.Module). `storeFolder` is a
-// PreopenDirectory to carry the store from an instance that ran out of memory
-// into a fresh one; by default a new, empty one.
-export async function createEngine(module, storeFolder = new PreopenDirectory("/store", [])) {
+// PreopenDirectory (by default a new, empty one). `now` is the clock of the
+// pace and the frames, in milliseconds; tests give one of their own.
+export async function createEngine(module, storeFolder = new PreopenDirectory("/store", []), { now = () => performance.now() } = {}) {
   const wasi = new WASI([], [], [
     new OpenFile(new File([])),
     ConsoleStdout.lineBuffered(() => {}),
     ConsoleStdout.lineBuffered(() => {}),
     storeFolder,
   ], { debug: false });
-  const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.wasiImport });
+  const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.wasiImport, pz: { now } });
   wasi.initialize(instance);
   const x = instance.exports;
   const host = x.pz_new();
@@ -47,19 +59,31 @@ export async function createEngine(module, storeFolder = new PreopenDirectory("/
     keyName,
     keyMessage: (key) => text(x.pz_key_message(host, key)),
     start: (name, program) => x.pz_start(host, putProgram(name, program)),
-    // Statements for `milliseconds`, at most `statements` of them (0: any
-    // number) and `maxSteps` of the run (0: no limit): the key, 0 meanwhile.
-    batch: (milliseconds, statements = 0, maxSteps = 0) => x.pz_batch(host, milliseconds * 1e6, statements, maxSteps),
+    batch: () => x.pz_batch(host),
+    // When the next batch is due, on the engine's clock; -1: none is.
+    nextBatch: () => x.pz_next_batch(host),
     hold: () => x.pz_hold(host),
     resume: () => x.pz_resume(host),
     step: (name, program) => x.pz_step(host, putProgram(name, program)),
     stop: () => x.pz_stop(host),
     single: () => x.pz_single(host),
     clear: () => x.pz_clear(host),
+    // Statements a second (1 to 30), 0 for the fastest pace.
+    setPace: (perSecond) => x.pz_set_pace(host, perSecond),
+    // At most `steps` statements a run (0: no limit), as pz-run --max-steps.
+    setStepLimit: (steps) => x.pz_set_step_limit(host, steps),
     setDisplay: (statement) => { put(utf8.encode(statement)); x.pz_set_display(host); },
     state: () => JSON.parse(text(x.pz_state(host))),
     runJson: () => JSON.parse(text(x.pz_run_json(host))),
     store: () => bytes(x.pz_store(host)),
+    // The store file's bytes as they stand (a copy), read beside the module,
+    // so that they can be had when the module has run out of memory.
+    storeBytes: () => storeFolder.dir.contents.get(STORE_FILE)?.data.slice() ?? new Uint8Array(),
+    // Puts bytes kept from an earlier instance into the store file.
+    setStoreBytes: (kept) => {
+      const file = storeFolder.dir.contents.get(STORE_FILE);
+      if (file) file.data = new Uint8Array(kept);
+    },
     svg: () => text(x.pz_svg(host)),
     // The drawing as RGBA bytes (a copy), as ImageData wants them.
     rgba: () => {
@@ -108,10 +132,8 @@ export async function runProgram(module, program, { maxSteps = 10_000_000, name 
   const engine = await createEngine(module);
   const nomemMessage = engine.keyMessage(keyIndex(engine, "nomem"));
   try {
-    let key = engine.start(name, program);
-    if (key === 0) {
-      while ((key = engine.batch(1e9, 0, maxSteps)) === 0 && engine.state().state === "running") {}
-    }
+    engine.setStepLimit(maxSteps);
+    for (let reports = engine.start(name, program); !(reports & REPORT.ended);) reports = engine.batch();
     return { json: engine.runJson(), rgba: engine.rgba() };
   } catch (fault) {
     if (!(fault instanceof WebAssembly.RuntimeError)) throw fault;

@@ -1,48 +1,65 @@
-// The page's worker: one engine, driven by the page's messages, in the
-// window's batches of about 10 ms, so that a message (停止 above all) is
-// taken within one batch; progress goes back at most every 16 ms.
+// The page's worker: one engine, driven by the page's messages. Every state
+// and rule of a run is the session's inside the module, on the worker's
+// clock (performance.now()): the worker hands each message on as one call,
+// shows what that call reported, and calls for the next batch when the
+// session says it is due (at once at the fastest pace, where a batch takes
+// about 10 ms so that a message, 停止 above all, is taken within one; at a
+// slow pace when the next statement is due).
 //
 // Messages in: {type: "start" | "step", name, program}, "stop", "hold",
 // "resume", {type: "pace", perSecond}, {type: "single", display}, "clear", "svg".
 // Messages out: {type: "ready", nomemMessage}, {type: "progress", state,
 // rgba}, {type: "ended", state, rgba} and, when asked, {type: "svg", svg}
-// ("" when the drawing has too many lines for it).
-import { createEngine, keyIndex } from "./engine.js";
-
-const BATCH_MS = 10;
-const FRAME_MS = 16;
+// ("" when the drawing's lines are not all known).
+import { createEngine, keyIndex, REPORT } from "./engine.js";
 
 let module = null;
 let engine = null;
 let nomemMessage = "";
-let perSecond = 0;  // 0: the fastest pace
+let perSecond = 0;  // the pace last asked for, for a fresh module
 let timer = 0;
-let lastShown = 0;
-let lastRgba = null;  // the drawing after the last batch, for a fresh instance
+// What the page was last shown: the state, the drawing and the store's
+// bytes, which a fresh module takes when memory runs out.
+let shown = null;
 
 async function fresh(storeFolder) {
   engine = await createEngine(module, storeFolder);
   nomemMessage = engine.keyMessage(keyIndex(engine, "nomem"));
-  if (lastRgba) engine.setRgba(lastRgba);
+  engine.setPace(perSecond);
 }
 
 function report(type) {
   const state = engine.state();
   const rgba = engine.rgba();
-  lastRgba = rgba.slice();
+  shown = { state, rgba: rgba.slice(), store: engine.storeBytes() };
   postMessage({ type, state, rgba }, [rgba.buffer]);
 }
 
-// Memory ran out: the module is spent. The page keeps what the last batch
-// showed; a fresh module takes the drawing, the store's folder goes with it
-// (the next run empties the store in any case).
+// Shows what a call reported, then waits for the next batch.
+function show(reports) {
+  if (reports & REPORT.ended) report("ended");
+  else if (reports & (REPORT.progressed | REPORT.stateChanged)) report("progress");
+  schedule();
+}
+
+// Memory ran out: the module is spent. A fresh one takes the drawing and
+// the store as the page was last shown them, and the pace; the page is told
+// of the end with nomem and keeps everything else it showed.
 async function outOfMemory() {
   cancel();
-  const store = engine.storeFolder;
-  store.dir.contents.clear();
-  const rgba = lastRgba;
-  await fresh(store);
-  postMessage({ type: "ended", state: { key: "nomem", message: nomemMessage, state: "idle", nomem: true }, rgba });
+  const kept = shown;
+  const folder = engine.storeFolder;
+  engine = null;  // messages meanwhile go nowhere
+  folder.dir.contents.clear();
+  await fresh(folder);
+  if (kept) {
+    engine.setRgba(kept.rgba);
+    engine.setStoreBytes(kept.store);
+  }
+  const state = { ...kept?.state, key: "nomem", message: nomemMessage, state: "idle", nextLine: 0, hint: "",
+                  warnings: [], nomem: true };
+  shown = { state, rgba: kept?.rgba, store: kept?.store };
+  postMessage({ type: "ended", state, rgba: kept?.rgba.slice() });
 }
 
 function guarded(action) {
@@ -54,9 +71,11 @@ function guarded(action) {
   }
 }
 
-// The next batch: at the fastest pace at once, through a message to itself
-// (a timer of 0 ms waits 4 ms once timers nest, a third of a batch), which
-// still lets the page's messages in first; at a slow pace when it is due.
+// The next batch when the session wants it: when due at once, through a
+// message to itself (a timer of 0 ms waits 4 ms once timers nest, a third
+// of a batch), which still lets the page's messages in first; else on a
+// timer to the time it is due (a batch that comes early runs nothing and
+// asks again).
 const nextBatch = new MessageChannel();
 nextBatch.port1.onmessage = () => { if (fastest) tick(); };
 let fastest = false;
@@ -66,25 +85,16 @@ function cancel() {
 }
 function schedule() {
   cancel();
-  const state = engine.state().state;
-  if (state !== "running") return;
-  if (perSecond > 0) timer = setTimeout(tick, 1000 / perSecond);
+  const due = engine.nextBatch();
+  if (due < 0) return;
+  const wait = due - performance.now();
+  if (wait > 0) timer = setTimeout(tick, wait);
   else { fastest = true; nextBatch.port2.postMessage(0); }
 }
 
 function tick() {
   fastest = false;
-  guarded(() => {
-    const key = engine.batch(BATCH_MS, perSecond > 0 ? 1 : 0, 0);
-    const state = engine.state();
-    if (state.state !== "running") return report("ended");
-    const now = performance.now();
-    if (perSecond > 0 || now - lastShown >= FRAME_MS) {
-      lastShown = now;
-      report("progress");
-    }
-    schedule();
-  });
+  if (engine) guarded(() => show(engine.batch()));
 }
 
 onmessage = async ({ data }) => {
@@ -98,40 +108,24 @@ onmessage = async ({ data }) => {
   if (!engine) return;
   guarded(() => {
     switch (data.type) {
-      case "start":
-        if (engine.state().state !== "idle") return;
-        if (engine.start(data.name, data.program) !== 0 || engine.state().state !== "running") return report("ended");
-        lastShown = performance.now();
-        report("progress");
-        return schedule();
-      case "step": {
-        cancel();
-        engine.step(data.name, data.program);
-        return report(engine.state().state === "idle" ? "ended" : "progress");
-      }
-      case "stop":
-        cancel();
-        engine.stop();
-        return report("ended");
-      case "hold":
-        cancel();
-        engine.hold();
-        return report("progress");
-      case "resume":
-        engine.resume();
-        return schedule();
+      case "start": return show(engine.start(data.name, data.program));
+      case "step": return show(engine.step(data.name, data.program));
+      case "stop": return show(engine.stop());
+      case "hold": return show(engine.hold());
+      case "resume": return show(engine.resume());
       case "pace":
         perSecond = data.perSecond;
-        return schedule();
+        return show(engine.setPace(perSecond));
       case "single":
+        // the statement's whole effect is shown as a run's end is: fields,
+        // drawing and the store's variables
         engine.setDisplay(data.display);
         engine.single();
-        return report("ended");
+        report("ended");
+        return schedule();
       case "svg":  // made when asked for: a long drawing's SVG is large
         return postMessage({ type: "svg", svg: engine.svg() });
-      case "clear":
-        engine.clear();
-        return report("progress");
+      case "clear": return show(engine.clear());
     }
   });
 };
