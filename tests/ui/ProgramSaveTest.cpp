@@ -1,7 +1,7 @@
 // Saving from the program window: the file's encoding and line ends kept
 // byte for byte, nothing written for unchanged text, UTF-8 offered where
 // Shift_JIS cannot hold the text, the unsaved-changes question, failed
-// saves, new files, files too large to edit and the recovery copy.
+// saves, new files and files too large to edit.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -439,33 +439,6 @@ TEST(ProgramSave, UnreadableNameIsShownReadOnly) {
   save(p);
   EXPECT_TRUE(std::filesystem::is_directory(folder.Path()));
   EXPECT_TRUE(w.Record().programAsked.empty());
-}
-
-// The recovery copy holds the unsaved text; the window offers it when it
-// opens that file again, and removes it whichever the answer.
-TEST(ProgramRecovery, CopyIsWrittenAndOffered) {
-  for (bool yes : {true, false}) {
-    SCOPED_TRACE(yes ? "yes" : "no");
-    TestWindow w;
-    w.Record().recoveryAnswer = yes;
-    QString path = w.Program("p.txt", "run 1\r\nrot 2\r\n");
-    ProgramWindow& p = openWindow(w, path);
-    typeIn(p, "pen 1,");
-    p.WriteRecoveryCopy();
-    std::string copy = RecoveryCopyPath(w.RecoveryFolder(), path.toStdString());
-    EXPECT_EQ(bytesOf(QString::fromStdString(copy)), "pen 1,run 1\r\nrot 2\r\n");
-
-    w.Record().unsavedAnswer = UnsavedAnswer::discard;
-    p.close();
-    openWindow(w, path);
-    EXPECT_EQ(w.Record().programAsked, (std::vector<QString>{"unsaved " + path, "recovery " + path}));
-    EXPECT_EQ(p.Editor().toPlainText(), yes ? "pen 1,run 1\nrot 2\n" : "run 1\nrot 2\n");
-    EXPECT_EQ(marked(p), yes);
-    EXPECT_FALSE(std::filesystem::exists(copy));
-    if (!yes) continue;
-    save(p);
-    EXPECT_EQ(bytesOf(path), "pen 1,run 1\r\nrot 2\r\n");
-  }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
-#include "ui/programwindow/ProgramFile.h"
+#include "ui/programwindow/RecoveryCopy.h"
 #include "ui/UiSupport.h"
 
 namespace pz::test {

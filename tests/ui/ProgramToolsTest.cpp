@@ -18,6 +18,7 @@
 
 #include "ui/UiSupport.h"
 #include "ui/programwindow/ProgramPlace.h"
+#include "ui/programwindow/RecoveryCopy.h"
 #include "ui/programwindow/ProgramWatch.h"
 
 namespace pz::test {

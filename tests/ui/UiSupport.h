@@ -117,7 +117,7 @@ struct Recorder {
   UnsavedAnswer unsavedAnswer = UnsavedAnswer::cancel;
   ChangedAnswer changedAnswer = ChangedAnswer::cancel;
   bool utf8Answer = false;
-  bool recoveryAnswer = false;
+  RecoveryAnswer recoveryAnswer = RecoveryAnswer::later;
   std::optional<QString> saveAsAnswer;
   // Whether the recovery question's window was on screen when it was asked.
   std::vector<bool> recoveryOverShownWindow;

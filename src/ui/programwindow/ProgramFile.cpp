@@ -1,12 +1,9 @@
 #include "ui/programwindow/ProgramFile.h"
 
-#include <QCryptographicHash>
-#include <QDir>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -181,13 +178,6 @@ std::optional<QString> WriteProgramFile(const std::string& path, const std::stri
     return QString::fromUtf8("読み取り専用のファイルです");
   if (int error = WriteOutputFile(path, bytes)) return reason(error);
   return std::nullopt;
-}
-
-std::string RecoveryCopyPath(const QString& folder, const std::string& path) {
-  std::error_code ec;
-  std::string absolute = std::filesystem::absolute(path, ec).lexically_normal().string();
-  QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(absolute), QCryptographicHash::Sha256);
-  return QFile::encodeName(QDir(folder).filePath(QString::fromLatin1(digest.toHex()) + ".txt")).toStdString();
 }
 
 }  // namespace pz

@@ -89,8 +89,4 @@ std::optional<std::string> EncodeProgramText(const QString& text, TextEncoding e
 // failure, or nothing.
 std::optional<QString> WriteProgramFile(const std::string& path, const std::string& bytes);
 
-// Where the recovery copy of `path` is kept in `folder`: one file per
-// program file, named after the program file's absolute path.
-std::string RecoveryCopyPath(const QString& folder, const std::string& path);
-
 }  // namespace pz

@@ -21,6 +21,7 @@
 #include <QTextBlock>
 #include <QToolBar>
 #include <QToolButton>
+#include <cstdio>
 #include <unistd.h>
 
 #include "base/AppFolder.h"
@@ -28,6 +29,7 @@
 #include "ui/common/EmergencyTasks.h"
 #include "ui/common/WindowHooks.h"
 #include "ui/programwindow/ProgramPlace.h"
+#include "ui/programwindow/RecoveryCopy.h"
 #include "ui/programwindow/ShownText.h"
 
 namespace pz {
@@ -182,8 +184,12 @@ ProgramWindowSetup StandardProgramWindowSetup() {
     return ask(parent, text, {utf8("UTF-8 で保存(&U)"), utf8("キャンセル")}, b, 1) == b[0];
   };
   setup.hooks.offerRecovery = [](QWidget* parent, const QString& name) {
-    return askYesNo(parent, utf8("「%1」には、前回の終了時に保存されなかった変更が残っています。\n"
-                                 "その変更を復元しますか？").arg(name));
+    std::vector<QAbstractButton*> b;
+    QAbstractButton* pressed =
+        ask(parent, utf8("「%1」には、前回の終了時に保存されなかった変更が残っています。\n"
+                         "その変更を復元しますか？（破棄すると変更は失われます。後でにすると次に開くときにまた尋ねます）").arg(name),
+            {utf8("復元(&R)"), utf8("破棄(&D)"), utf8("後で(&L)")}, b);
+    return pressed == b[0] ? RecoveryAnswer::restore : pressed == b[1] ? RecoveryAnswer::discard : RecoveryAnswer::later;
   };
   setup.hooks.showMessage = [](QWidget* parent, const QString& message) {
     MakeMessageBox(message, parent)->exec();
@@ -418,6 +424,8 @@ void ProgramWindow::open(const ProgramFileName& name, bool offerRecovery) {
   path_ = ResolveProgramName(bytes_.toStdString(), appFolder_);
   file_ = LoadProgramFile(path_);
   hasFile_ = true;
+  recovered_ = false;
+  wholeRecovered_.reset();
   editor_->Load(file_.text, file_.ends);
   QString note;
   if (file_.state == LoadedProgram::State::missing) note = utf8("新しいファイル");
@@ -502,21 +510,58 @@ void ProgramWindow::reloadFromDisk() {
   SetStatus(utf8("ほかのプログラムが変更した「%1」を読み込み直しました").arg(name_));
 }
 
-// A recovery copy that differs from the file is offered once: accepted, its
-// text is edited as unsaved changes; either way the copy is then removed.
+// A recovery copy that differs from the file is offered once each time the
+// file opens (not while a run reads it): 復元 edits its text as unsaved
+// changes and keeps the copy until they are saved or discarded, 破棄
+// removes it, 後で keeps it for the next time. A copy equal to the file's
+// text is spent and removed; one that is no valid UTF-8 was not written
+// here and is left alone.
 void ProgramWindow::offerRecoveryCopy() {
-  if (!recoveryDue_) return;
+  if (!recoveryDue_ || running_) return;
   recoveryDue_ = false;
-  if (setup_.recoveryFolder.isEmpty() || editor_->isReadOnly()) return;
-  std::string copy = RecoveryCopyPath(setup_.recoveryFolder, path_);
-  LoadedProgram recovered = LoadProgramFile(copy);
-  if (recovered.state != LoadedProgram::State::file) return;
-  if (recovered.text != file_.text && setup_.hooks.offerRecovery(this, name_)) {
-    editor_->Load(recovered.text, recovered.ends);
-    editor_->document()->setModified(true);
-    note_->setText(utf8("前回の変更を復元しました（未保存）"));
+  if (setup_.recoveryFolder.isEmpty() || file_.state == LoadedProgram::State::unreadable) return;
+  FoundRecoveryCopy copy = ReadRecoveryCopy(setup_.recoveryFolder, path_);
+  if (copy.state != FoundRecoveryCopy::State::found || !QByteArrayView(copy.text).isValidUtf8()) return;
+  if (!file_.shortened && copy.text == editor_->TextWithLineEnds(file_.usualEnd).toStdString())
+    return RemoveRecoveryCopy(setup_.recoveryFolder, path_);
+  switch (setup_.hooks.offerRecovery(this, name_)) {
+    case RecoveryAnswer::restore: return restore(QString::fromUtf8(copy.text));
+    case RecoveryAnswer::discard: return RemoveRecoveryCopy(setup_.recoveryFolder, path_);
+    case RecoveryAnswer::later: return;
   }
-  ::unlink(copy.c_str());
+}
+
+// The recovered text, whole, as unsaved changes. Where it is beyond what
+// the editor edits (kEditableBytes, kEditableLineChars) the editor shows
+// its beginning, cut as a large file is, read-only, and a save writes the
+// whole text.
+void ProgramWindow::restore(const QString& text) {
+  LoadedProgram shown;
+  QString lines = text;
+  bool large = std::size_t(text.toUtf8().size()) > kEditableBytes;
+  if (large) {
+    qsizetype cut = std::min<qsizetype>(lines.size(), qsizetype(kEditableBytes));
+    qsizetype lineEnd = lines.lastIndexOf(QChar('\n'), cut - 1);
+    lines.truncate(lineEnd > 0 ? lineEnd : cut);
+  }
+  SplitLines(lines, shown);
+  editor_->Load(shown.text, shown.ends);
+  file_.readOnly = file_.shortened = false;
+  recovered_ = true;
+  if (large || shown.readOnly) wholeRecovered_ = text;
+  editor_->document()->setModified(true);
+  note_->setText(wholeRecovered_ ? utf8("前回の変更を復元しました（未保存）。大きすぎるため読み取り専用で、保存すると全体を書き込みます")
+                                 : utf8("前回の変更を復元しました（未保存）"));
+  updateReadOnly();
+  updateSaveAction();
+  findWarnings();
+}
+
+// The restored text was saved or discarded: its copy has served.
+void ProgramWindow::recoveryDone() {
+  if (!recovered_) return;
+  recovered_ = false;
+  RemoveRecoveryCopy(setup_.recoveryFolder, path_);
 }
 
 // The recovery question comes once the window is on screen, so that it
@@ -582,7 +627,10 @@ bool ProgramWindow::ResolveUnsaved() {
   if (!HasUnsavedChanges()) return true;
   switch (setup_.hooks.askUnsaved(this, name_)) {
     case UnsavedAnswer::save: return Save();
-    case UnsavedAnswer::discard: editor_->document()->setModified(false); return true;
+    case UnsavedAnswer::discard:
+      recoveryDone();
+      editor_->document()->setModified(false);
+      return true;
     case UnsavedAnswer::cancel: break;
   }
   return false;
@@ -593,7 +641,10 @@ bool ProgramWindow::ResolveBeforeRun(QWidget* asker) {
   if (!HasUnsavedChanges()) return true;
   switch (setup_.hooks.askUnsaved(asker, name_)) {
     case UnsavedAnswer::save: return Save();
-    case UnsavedAnswer::discard: open(FileName()); return true;
+    case UnsavedAnswer::discard:
+      recoveryDone();
+      open(FileName());
+      return true;
     case UnsavedAnswer::cancel: break;
   }
   return false;
@@ -623,18 +674,29 @@ bool ProgramWindow::MayClose() {
   return true;
 }
 
+// A copy that cannot be written is told on standard error: nobody may be
+// there to see a box.
 void ProgramWindow::WriteRecoveryCopy() {
   if (!HasUnsavedChanges() || setup_.recoveryFolder.isEmpty()) return;
-  QDir().mkpath(setup_.recoveryFolder);
-  QByteArray text = editor_->TextWithLineEnds(file_.usualEnd).toUtf8();
-  WriteProgramFile(RecoveryCopyPath(setup_.recoveryFolder, path_), text.toStdString());
+  QByteArray text = editedText().toUtf8();
+  std::optional<QString> failure = pz::WriteRecoveryCopy(setup_.recoveryFolder, path_, text.toStdString());
+  if (!failure) return;
+  QString message = utf8("pz: 「%1」の復元用のコピーを「%2」に書き込めませんでした: %3\n")
+                        .arg(name_, setup_.recoveryFolder, *failure);
+  QByteArray bytes = message.toLocal8Bit();
+  std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
+  std::fflush(stderr);
+}
+
+QString ProgramWindow::editedText() const {
+  return wholeRecovered_ ? *wholeRecovered_ : editor_->TextWithLineEnds(file_.usualEnd);
 }
 
 // The text's bytes in `encoding`; a Shift_JIS file whose text cannot be
 // written back exactly is offered UTF-8 instead (and `encoding` changes).
 // Nothing when the user declines.
 std::optional<std::string> ProgramWindow::encodedText(TextEncoding& encoding) {
-  QString text = editor_->TextWithLineEnds(file_.usualEnd);
+  QString text = editedText();
   std::optional<std::string> bytes;
   bool exact = encoding != TextEncoding::shiftJis || file_.exactInShiftJis;
   if (exact) bytes = EncodeProgramText(text, encoding);
@@ -661,8 +723,12 @@ bool ProgramWindow::saveTo(const std::string& path, TextEncoding encoding) {
   file_.encoding = encoding;
   file_.exactInShiftJis = true;
   file_.state = LoadedProgram::State::file;
+  if (wholeRecovered_) file_.readOnly = file_.shortened = true;  // the file is now as large as the text
+  wholeRecovered_.reset();
+  recoveryDone();
   note_->clear();
   editor_->document()->setModified(false);
+  updateReadOnly();
   updateFormat();
   updateSaveAction();
   statusBar()->showMessage(utf8("保存しました"), 4000);
@@ -786,7 +852,7 @@ bool ProgramWindow::fileLocked() const {
   return file_.readOnly || file_.state == LoadedProgram::State::unreadable;
 }
 
-void ProgramWindow::updateReadOnly() { editor_->setReadOnly(running_ || fileLocked()); }
+void ProgramWindow::updateReadOnly() { editor_->setReadOnly(running_ || fileLocked() || wholeRecovered_); }
 
 // While there are changes, an exit without questions writes them to the
 // recovery copy.

@@ -44,6 +44,9 @@ namespace pz {
 
 // The answer to "save the changes first?".
 enum class UnsavedAnswer { save, discard, cancel };
+// The answer to "restore the changes a recovery copy holds?": 後で keeps
+// the copy and asks again the next time the file opens.
+enum class RecoveryAnswer { restore, discard, later };
 
 // The answer to "another program changed the file": read the file into the
 // editor again (the window's changes are dropped), write the window's text
@@ -64,9 +67,9 @@ struct ProgramWindowHooks {
   // as UTF-8 instead. `unreadableBytes`: the file holds bytes that are no
   // character in either (shown as U+FFFD), which such a save loses.
   std::function<bool(QWidget* parent, const QString& name, bool unreadableBytes)> offerUtf8;
-  // A recovery copy of `name` was left by an exit without questions: true
-  // to edit it instead of the file's saved text.
-  std::function<bool(QWidget* parent, const QString& name)> offerRecovery;
+  // A recovery copy of `name` was left by an exit without questions: 復元
+  // edits it instead of the file's saved text, 破棄 removes it, 後で keeps it.
+  std::function<RecoveryAnswer(QWidget* parent, const QString& name)> offerRecovery;
   // A message box titled "PZ" with an OK button.
   std::function<void(QWidget* parent, const QString& message)> showMessage;
   // F5 or F10 in the window while the file name field names another file
@@ -172,7 +175,8 @@ class ProgramWindow : public QMainWindow {
   // it writes the recovery copy instead and says yes.
   bool MayClose();
   // Writes the unsaved text to the recovery copy of its file. Runs without
-  // any question, also from an exit handler.
+  // any question, also from an exit handler; a copy that cannot be written
+  // is told on standard error.
   void WriteRecoveryCopy();
 
   // --- Extension points for running from this window ---
@@ -265,6 +269,9 @@ class ProgramWindow : public QMainWindow {
   void watchFile();
   void checkDisk();
   void offerRecoveryCopy();
+  void restore(const QString& text);
+  void recoveryDone();
+  QString editedText() const;
   bool saveTo(const std::string& path, TextEncoding encoding);
   std::optional<std::string> encodedText(TextEncoding& encoding);
   void updateTitle();
@@ -300,6 +307,10 @@ class ProgramWindow : public QMainWindow {
   QTimer* warningTimer_ = nullptr;  // finds the warnings a moment after the text changed
   RunCommands commands_;
   bool recoveryDue_ = false;
+  // The text is a restored recovery copy, kept until it is saved or
+  // discarded; the whole of it, when the editor shows only its beginning.
+  bool recovered_ = false;
+  std::optional<QString> wholeRecovered_;
   QList<QWidget*> keptInView_;  // a recovery copy is offered once the window is on screen
   QString name_;
   QByteArray bytes_;  // the name as a run opens it: the bytes given, where they were
