@@ -138,6 +138,19 @@ try {
   await page.keyboard.press("Escape");
   await ended();
 
+  // A long typed program, mostly Japanese with a character beyond the
+  // basic plane here and there, reaches the run as its UTF-8 bytes: every
+  // line and line break of every piece the editor keeps it in.
+  const longLines = ["dim n"];
+  for (let i = 0; i < 3000; ++i) longLines.push(`' 行 ${i} ${i % 700 === 5 ? "😀" : ""}あいうえおかきくけこ`, "let n = ++1");
+  const long = longLines.join("\n") + "\nrun 10\n";
+  await page.evaluate((t) => window.pzTest.setProgram(t), long);
+  const longBytes = Buffer.from(await page.evaluate(() => Array.from(window.pzTest.bytes())));
+  check(longBytes.equals(Buffer.from(long, "utf8")), "a long typed program's bytes are its UTF-8");
+  await page.evaluate((t) => window.pzTest.timeRun(t), long);  // the run button, to the run's end
+  check(JSON.stringify(pick(await page.evaluate(() => window.pz.state()), FIELDS)) === JSON.stringify(pick(native(long).json, FIELDS)),
+        "a long typed program runs as pz-run runs its UTF-8 bytes");
+
   // A statement typed through an input method gets its hint.
   await page.evaluate(() => window.pzTest.setProgram(""));
   await page.click("#editor .cm-content");

@@ -85,15 +85,18 @@ export async function createEngine(module, storeFolder = new PreopenDirectory("/
       if (file) file.data = new Uint8Array(kept);
     },
     svg: () => text(x.pz_svg(host)),
-    // The drawing as RGBA bytes (a copy), as ImageData wants them.
+    // The drawing as RGBA bytes (a copy), as ImageData wants them: each
+    // pixel 0xAARRGGBB becomes the bytes R, G, B, 255, written as one word
+    // 0xFFBBGGRR. Words in typed arrays are the platform's; like the
+    // module's memory, that is little-endian wherever the page runs.
     rgba: () => {
       const argb = new Uint32Array(x.memory.buffer, x.pz_pixels(host), WIDTH * HEIGHT);
-      const out = new Uint8ClampedArray(WIDTH * HEIGHT * 4);
-      for (let i = 0, o = 0; i < argb.length; ++i, o += 4) {
+      const out = new Uint32Array(WIDTH * HEIGHT);
+      for (let i = 0; i < argb.length; ++i) {
         const p = argb[i];
-        out[o] = (p >>> 16) & 255; out[o + 1] = (p >>> 8) & 255; out[o + 2] = p & 255; out[o + 3] = 255;
+        out[i] = 0xff000000 | ((p & 0xff) << 16) | (p & 0xff00) | ((p >>> 16) & 0xff);
       }
-      return out;
+      return new Uint8ClampedArray(out.buffer);
     },
     // Paints RGBA bytes into the drawing (carrying it into a fresh instance).
     setRgba: (rgba) => {

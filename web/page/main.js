@@ -84,10 +84,44 @@ function mark(line, kind) {
 }
 
 // The program's bytes as the run reads them: the file's own while the text
-// is as it was loaded, else the text in UTF-8 (which reads the same).
+// is as it was loaded, else the text in UTF-8 (which reads the same), made
+// once for each version of the text.
+let encoded = { doc: null, bytes: null };
 function programBytes() {
   if (current.bytes && !current.dirty) return current.bytes;
-  return new TextEncoder().encode(editor.state.doc.toString());
+  const doc = editor.state.doc;
+  if (encoded.doc !== doc) encoded = { doc, bytes: utf8Bytes(doc) };
+  return encoded.bytes;
+}
+
+// The editor's text in UTF-8, its pieces encoded one by one into a single
+// buffer: joining a long text into one string first and encoding that costs
+// about twice as much (a text with one Japanese character anywhere becomes
+// one two-byte string of the whole).
+function utf8Bytes(doc) {
+  const encoder = new TextEncoder();
+  let out = new Uint8Array(doc.length + 4096);  // grows when the text is not all ASCII
+  let at = 0;
+  const room = (bytes) => {
+    if (out.length - at >= bytes) return;
+    const more = new Uint8Array(Math.max(out.length * 2, at + bytes));
+    more.set(out.subarray(0, at));
+    out = more;
+  };
+  const put = (text) => {
+    if (text.children) { for (const part of text.children) put(part); return; }
+    if (at > 0) { room(1); out[at++] = 10; }  // the line break between two pieces
+    let piece = text.sliceString(0);
+    for (;;) {
+      const { read, written } = encoder.encodeInto(piece, out.subarray(at));
+      at += written;
+      if (read === piece.length) return;
+      piece = piece.slice(read);
+      room(piece.length * 3);  // UTF-8 takes at most 3 bytes per UTF-16 unit
+    }
+  };
+  put(doc);
+  return out.slice(0, at);
 }
 
 // ---------------------------------------------------------------- programs in the browser
@@ -152,11 +186,11 @@ let state = { state: "idle" };
 let ready;
 const readyPromise = new Promise((resolve) => { ready = resolve; });
 
-let runsEnded = 0;
+let runEnded = () => {};  // what waits for the end of a run (pzTest.timeRun)
 worker.onmessage = ({ data }) => {
   if (data.type === "ready") return ready();
   if (data.type === "svg") return saveSvg(data.svg);
-  if (data.type === "ended") ++runsEnded;
+  if (data.type === "ended") runEnded();
   state = data.state;
   if (data.rgba) { rgba = new Uint8ClampedArray(data.rgba.buffer ?? data.rgba); schedulePaint(); }
   show(data.type === "ended");
@@ -303,17 +337,17 @@ window.pz = {
 window.pzTest = {
   setProgram: (text) => setTextAsTyped(text),
   text: () => editor.state.doc.toString(),
+  // The bytes a run of the editor's text is given.
+  bytes: () => programBytes(),
   // Runs `text` through the worker as the run button does: milliseconds
   // from the click to the end of the run.
   async timeRun(text) {
     setTextAsTyped(text);
-    const before = runsEnded;
+    const ended = new Promise((resolve) => { runEnded = resolve; });
     const t0 = performance.now();
     run();
-    await new Promise((resolve) => {
-      const poll = () => (runsEnded > before ? resolve() : setTimeout(poll, 1));
-      setTimeout(poll, 1);
-    });
+    await ended;
+    runEnded = () => {};
     return performance.now() - t0;
   },
 };
