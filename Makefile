@@ -18,10 +18,11 @@ RUN_PACKAGES  = cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n lib
 TEST_PACKAGES = libgtest-dev googletest xvfb xauth xdotool libxcb1-dev chromium python3 \
                 clang libclang-rt-14-dev librsvg2-bin desktop-file-utils appstream groff locales
 # The browser's version: Debian's clang for wasm32-wasi with its C and C++
-# libraries, node and npm for the page's libraries, its bundle and its tests.
+# libraries, binaryen's wasm-opt for the module, node and npm for the page's
+# libraries, its bundle and its tests.
 WEB        ?= build-web
 WEB_PACKAGES  = clang lld wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32 libclang-rt-14-dev-wasm32 \
-                nodejs python3
+                binaryen nodejs python3
 # The Debian package: dpkg-shlibdeps for its dependencies, lintian for its checks.
 DEB_PACKAGES  = dpkg-dev lintian
 FUZZ_SECONDS ?= 60

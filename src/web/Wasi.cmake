@@ -12,3 +12,8 @@ set(CMAKE_EXECUTABLE_SUFFIX ".wasm")
 set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions -D_WASI_EMULATED_SIGNAL")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-lwasi-emulated-signal")
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
+# The link takes none of the compile flags: given an -O flag, clang runs any
+# wasm-opt it finds on the PATH over the module, with its own settings and
+# none of the module's features; the module's own wasm-opt step is in
+# Speed.cmake.
+set(CMAKE_CXX_LINK_EXECUTABLE "<CMAKE_CXX_COMPILER> --target=wasm32-wasi <CMAKE_CXX_LINK_FLAGS> <LINK_FLAGS> <OBJECTS> -o <TARGET> <LINK_LIBRARIES>")
