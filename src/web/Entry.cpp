@@ -165,6 +165,14 @@ PZ_EXPORT(pz_set_step_limit) void pz_set_step_limit(Entry* e, double steps) {
 
 // The command display's text from the buffer.
 PZ_EXPORT(pz_set_display) void pz_set_display(Entry* e) { e->host.Run().Panel().SetText(pz::Field::display, e->in); }
+// The buffer's text into the panel's field named `nameLength` bytes at the
+// buffer's start ("display", "x", "y", "r", "pen", as pz_state names them),
+// as the page puts back the fields it kept; a name of no field is ignored.
+PZ_EXPORT(pz_set_field) void pz_set_field(Entry* e, std::uint32_t nameLength) {
+  std::string_view name = pz::nameIn(e, nameLength);
+  for (const pz::FieldRow& row : pz::kFields)
+    if (row.name == name) e->host.Run().Panel().SetText(row.field, pz::bytesIn(e, nameLength));
+}
 PZ_EXPORT(pz_state) const char* pz_state(Entry* e) { return pz::handOut(e, e->host.StateJson()); }
 PZ_EXPORT(pz_run_json) const char* pz_run_json(Entry* e) { return pz::handOut(e, e->host.RunJson()); }
 PZ_EXPORT(pz_store) const char* pz_store(Entry* e) { return pz::handOut(e, e->host.Run().Store().Contents()); }

@@ -1,8 +1,9 @@
 // The page in headless Chromium (Debian's, driven by puppeteer-core) against
 // native pz-run: demo1's canvas, window.pz.run and pz.png, 停止 on an endless
-// loop, F10 stepping, a statement typed through an input method, the
-// drawing at pixel ratio 2, the editor's colours, a program kept over a
-// reload, and the page offline after its first load.
+// loop, F10 stepping, a statement typed through an input method, a slow
+// pace kept to the clock, the drawing at pixel ratio 2, the editor's
+// colours, a run that runs out of memory and the page after it, a program
+// kept over a reload, and the page offline after its first load.
 //   node pagecheck.mjs SITE PZ_RUN
 import { spawn, execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readFileSync, writeFileSync, rmSync } from "node:fs";
@@ -165,6 +166,32 @@ try {
   const hint = await page.$eval("#hint", (e) => e.textContent);
   check(hint.includes(native("run １００\n").json.hint), "run １００ typed through an input method gets its hint");
 
+  // At 10 statements a second each statement runs alone at its time from
+  // the start, as the page's clock counts it: never early, and the run
+  // keeps to the clock (a generous bound for a busy machine).
+  const paced = "dim n\n" + "let n = n + 1\n".repeat(7);
+  await page.evaluate((t) => window.pzTest.setProgram(t), paced);
+  await page.select("#pace", "10");
+  const seen = await page.evaluate(async () => {
+    const times = [];
+    document.getElementById("Command2").click();
+    let last = 0, started = false;
+    const t0 = performance.now();
+    while (performance.now() - t0 < 5000) {
+      const s = window.pz.state();
+      started ||= s.state !== "idle";
+      if (started && s.steps !== last) { times.push([performance.now(), s.steps]); last = s.steps; }
+      if (s.state === "idle" && s.steps === 8) break;
+      await new Promise((r) => setTimeout(r, 1));
+    }
+    return times;
+  });
+  const begun = seen[0]?.[0] ?? 0;
+  const paceOk = seen.length === 8 && seen.every(([at, steps], i) => steps === i + 1 && at - begun >= i * 100 - 15) &&
+                 seen[7][0] - begun <= 700 * 2;
+  check(paceOk, `at 10 a second the statements run one by one at their times: ${JSON.stringify(seen.map(([at, n]) => [Math.round(at - begun), n]))}`);
+  await page.select("#pace", "0");
+
   // The editor's colours are the run's items: each piece of a line with its
   // kind, Japanese text and a character beyond the BMP before them.
   const colourCases = [
@@ -182,6 +209,45 @@ try {
     const got = JSON.stringify(coloured[i]), ok = got === JSON.stringify(pieces);
     check(ok, `the editor colours ${JSON.stringify(line)} by the run's items${ok ? "" : `, not as ${got}`}`);
   });
+
+  // A run that runs out of the module's memory (its last statement is too
+  // long to show: about 90 MB) ends with nomem and its message; the page
+  // keeps the drawing and the variables it last showed (at 30 a second,
+  // every statement), and the fresh module has them: a single statement
+  // reads the store, and the next run draws on the kept drawing.
+  const before = "pen 1\nrun 300\ndim k\nlet k = 7\n";
+  await page.evaluate((t, n) => window.pzTest.setProgram(t + "run " + "9".repeat(n) + "\n"), before, 90_000_000);
+  await page.click("#Command3");
+  await page.select("#pace", "30");
+  await page.click("#Command2");
+  await page.waitForFunction(() => window.pz.state().key === "nomem", { timeout: 60000, polling: 20 });
+  await page.select("#pace", "0");
+  const nomem = await page.evaluate(() => window.pz.state());
+  const nomemNative = native(before, 4);
+  check(nomem.state === "idle" && nomem.message.startsWith("メモリが足りません。"), `memory that runs out ends the run with nomem and its message (${nomem.steps} steps)`);
+  check(JSON.stringify(pick(nomem, FIELDS)) === JSON.stringify(pick(nomemNative.json, FIELDS)),
+        "after nomem the page shows the fields and variables of the last statement it showed");
+  await new Promise((r) => setTimeout(r, 100));
+  const kept = await page.evaluate(() => Array.from(document.getElementById("Picture1").getContext("2d").getImageData(0, 0, 429, 197).data));
+  check(same(kept, Array.from(nomemNative.pixels)), "after nomem the canvas keeps the run's drawing");
+  check((await page.$eval("#hint", (e) => e.textContent)).includes("メモリが足りません。"), "the hint area tells of nomem");
+  await page.evaluate(() => window.pzTest.setProgram(""));
+  await page.$eval("#Text1", (e) => { e.value = "let k = k + 1"; });
+  await page.click("#Command4");
+  await page.waitForFunction(() => window.pz.state().store?.includes("8.00"), { timeout: 5000, polling: 10 }).catch(() => {});
+  const single = await page.evaluate(() => window.pz.state());
+  check(single.store === '"k","     8.00"\r\n' && single.x === nomem.x && single.pen === nomem.pen,
+        "the fresh module has the kept store and fields");
+  const after = "pen 1\nrot 90\nrun 200\n";
+  await page.evaluate((t) => window.pzTest.setProgram(t), after);
+  await page.click("#Command2");
+  await page.waitForFunction(() => window.pz.state().key === "" && window.pz.state().steps === 3, { timeout: 10000, polling: 10 });
+  await new Promise((r) => setTimeout(r, 100));
+  const again = await page.evaluate(() => Array.from(document.getElementById("Picture1").getContext("2d").getImageData(0, 0, 429, 197).data));
+  const afterNative = native(after).pixels;
+  const both = Array.from(nomemNative.pixels, (v, i) => Math.min(v, afterNative[i]));
+  check(same(again, both), "after nomem the page runs again, drawing on the kept drawing");
+  await page.evaluate(() => window.pzTest.setProgram(""));
 
   // A program kept in the browser survives a reload.
   await page.evaluate(() => window.pzTest.setProgram("dim kept\n"));

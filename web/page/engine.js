@@ -72,6 +72,8 @@ export async function createEngine(module, storeFolder = new PreopenDirectory("/
     setPace: (perSecond) => x.pz_set_pace(host, perSecond),
     // At most `steps` statements a run (0: no limit), as pz-run --max-steps.
     setStepLimit: (steps) => x.pz_set_step_limit(host, steps),
+    // Puts a text into the panel's field `name` (as state() names them).
+    setField: (name, text) => x.pz_set_field(host, putProgram(name, text)),
     setDisplay: (statement) => { put(utf8.encode(statement)); x.pz_set_display(host); },
     state: () => JSON.parse(text(x.pz_state(host))),
     runJson: () => JSON.parse(text(x.pz_run_json(host))),

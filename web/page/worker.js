@@ -42,8 +42,9 @@ function show(reports) {
   schedule();
 }
 
-// Memory ran out: the module is spent. A fresh one takes the drawing and
-// the store as the page was last shown them, and the pace; the page is told
+// Memory ran out: the module is spent. A fresh one takes the drawing, the
+// store and the fields (the turtle's among them) as the page was last shown
+// them, and the pace; the page is told
 // of the end with nomem and keeps everything else it showed.
 async function outOfMemory() {
   cancel();
@@ -55,6 +56,7 @@ async function outOfMemory() {
   if (kept) {
     engine.setRgba(kept.rgba);
     engine.setStoreBytes(kept.store);
+    for (const field of ["display", "x", "y", "r", "pen"]) engine.setField(field, kept.state[field] ?? "");
   }
   const state = { ...kept?.state, key: "nomem", message: nomemMessage, state: "idle", nextLine: 0, hint: "",
                   warnings: [], nomem: true };
