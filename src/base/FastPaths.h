@@ -107,6 +107,17 @@
 //   30 programs, and none with tables of their own. Wall time of the class,
 //   interleaved over 21 rounds at a load of 13 (few cores free): 0.93 of
 //   the plain version's.
+// twoRunsPerCore — pz-run's class mode makes two runs at once for each core
+//   (plain: one, ClassRun's workerCount). How long a program runs is not
+//   known before it runs: with a run a core, a long program taken late runs
+//   on alone while the other cores have nothing left, and a core waits idle
+//   while its run waits for the disk (each picture is flushed before it is
+//   put in place). bench/class's 30 programs on 15 cores, interleaved over
+//   15 rounds at real-time priority (chrt -f 1, which keeps the other work
+//   of a shared machine off the cores): 0.80 of the plain version's wall
+//   time; 0.122 of the loop of single calls against 0.153. At normal
+//   priority on a machine at load 13-22, where the system already shares
+//   the cores among far more threads, no difference shows (1.04, 21 rounds).
 #pragma once
 
 #include <cstdint>
@@ -129,6 +140,7 @@ enum class FastPath : unsigned {
   pixelFloor,
   warningsScan,
   workerFiles,
+  twoRunsPerCore,
 };
 
 #if defined(PZ_PLAIN_PATHS)

@@ -68,6 +68,19 @@ unsigned coreCount() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+// The runs a class makes at once for `count` programs: two for each core
+// (plain: one), never more than there are programs. No program's length is
+// known before it runs; with a run a core, a long program taken late runs
+// on alone while the other cores have nothing left to do. With two, the
+// system shares each core between two runs as they go, so the long ones
+// are under way from the start and the cores stay busy to the end. Each
+// run keeps the memory of a single run, so the class holds at most twice
+// the cores' number of runs' memory.
+unsigned workerCount(std::size_t count) {
+  constexpr unsigned kRunsPerCore = IsPlain(FastPath::twoRunsPerCore) ? 1 : 2;
+  return unsigned(std::min<std::size_t>(std::size_t(coreCount()) * kRunsPerCore, count));
+}
+
 std::string numbered(std::size_t number, const char* extension) {
   char name[32];
   std::snprintf(name, sizeof name, "%03zu%s", number, extension);
@@ -172,7 +185,7 @@ void drawBar(std::ostream& err, std::size_t done, std::size_t count) {
 // not taken as not run.
 void runAll(Shared& shared, std::ostream& err) {
   std::size_t count = shared.rows.size();
-  unsigned workers = unsigned(std::min<std::size_t>(coreCount(), count));
+  unsigned workers = workerCount(count);
   std::vector<std::thread> threads;
   for (unsigned i = 0; i < workers; ++i) threads.emplace_back(work, std::ref(shared));
   bool bar = shared.request.terminal;
