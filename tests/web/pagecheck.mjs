@@ -3,10 +3,13 @@
 // loop, F10 stepping, a statement typed through an input method, a slow
 // pace kept to the clock, the drawing at pixel ratio 2, the editor's
 // colours, a run that runs out of memory and the page after it, a program
-// kept over a reload, and the page offline after its first load.
+// kept over a reload, Shift_JIS files opened and saved back byte for byte
+// (through a file input and through the File System Access API), one tab
+// editing a program at a time, renaming, deleting, downloading all
+// programs, and the page offline after its first load.
 //   node pagecheck.mjs SITE PZ_RUN
 import { spawn, execFileSync } from "node:child_process";
-import { existsSync, mkdtempSync, readFileSync, writeFileSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, readdirSync, readFileSync, writeFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createRequire } from "node:module";
@@ -14,6 +17,7 @@ import { createRequire } from "node:module";
 const require = createRequire(new URL("../../web/package.json", import.meta.url));
 const puppeteer = require("puppeteer-core");
 const { PNG } = require("pngjs");
+const { unzipSync } = require("fflate");
 
 const [site, pzRun] = process.argv.slice(2);
 const work = mkdtempSync(join(tmpdir(), "pz-pagecheck."));
@@ -38,6 +42,31 @@ const same = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
 const pick = (o, keys) => Object.fromEntries(keys.map((k) => [k, o[k]]));
 const FIELDS = ["display", "x", "y", "r", "pen", "steps", "line", "store"];
 
+// ---------------------------------------------------------------- programs
+
+// A Shift_JIS file with mixed line ends (CR LF most), one line LF, one CR.
+const utf8 = (t) => Buffer.from(t, "utf8");
+const cp932 = (t) => execFileSync("iconv", ["-f", "UTF-8", "-t", "CP932"], { input: utf8(t) });
+const SJIS_TEXT = "dim x\r\nlet x = 5\r\n' あいう\n:a\rpen 1\r\nrun 10\r\n";
+const sjisFile = cp932(SJIS_TEXT);
+// 纊 in NEC's selection of IBM's extensions (ED 40): CP932 writes it back
+// as IBM's own code (FA 5C), so the file cannot be written back as it is.
+const duplicateFile = Buffer.concat([utf8("dim y\r\n' "), Buffer.from([0xed, 0x40]), utf8("\r\n")]);
+
+const wait = (ms) => new Promise((r) => setTimeout(r, ms));
+const opened = (p, name) => p.waitForFunction((n) => window.pzTest.program().name === n, { timeout: 10000, polling: 10 }, name);
+const statusOf = (p) => p.$eval("#program-status", (e) => e.textContent);
+const listOf = (p) => p.$$eval("#program-list option", (os) => os.map((o) => o.value));
+
+// Opens `bytes` as the device file `name` through the file input.
+async function openThroughInput(p, name, bytes) {
+  const path = join(work, name);
+  writeFileSync(path, bytes);
+  const [chooser] = await Promise.all([p.waitForFileChooser({ timeout: 5000 }), p.click("#Command1")]);
+  await chooser.accept([path]);
+  await opened(p, name);
+}
+
 const port = 18000 + Math.floor(Math.random() * 2000);
 const server = spawn("python3", ["-m", "http.server", String(port), "--bind", "127.0.0.1"], { cwd: site, stdio: "ignore" });
 const url = `http://127.0.0.1:${port}/`;
@@ -48,7 +77,17 @@ const browser = await puppeteer.launch({
          "--disable-sync", ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])],
 });
 try {
+  // Dialogs are answered by `answers` (true: OK, a string: a prompt's
+  // text, false: Cancel; OK when none is left) and logged in `dialogs`.
+  const dialogs = [], answers = [];
+  const answering = (p) => p.on("dialog", async (d) => {
+    dialogs.push({ type: d.type(), message: d.message() });
+    const answer = d.type() === "beforeunload" ? true : answers.length ? answers.shift() : true;
+    await (answer === false ? d.dismiss() : d.accept(typeof answer === "string" ? answer : undefined));
+  });
   const page = await browser.newPage();
+  answering(page);
+  page.on("pageerror", (e) => console.log("page error:", e.message));
   for (let i = 0; i < 50; ++i) {
     try { await page.goto(url, { waitUntil: "load" }); break; } catch { await new Promise((r) => setTimeout(r, 100)); }
   }
@@ -60,11 +99,113 @@ try {
                                                          { behavior: "allow", downloadPath: downloads });
   const downloaded = async (name) => {
     const path = join(downloads, name);
-    for (let i = 0; i < 200 && !existsSync(path); ++i) await new Promise((r) => setTimeout(r, 25));
+    for (let i = 0; i < 400 && !existsSync(path); ++i) await new Promise((r) => setTimeout(r, 25));
+    if (!existsSync(path)) throw new Error(`no download ${name}: ${existsSync(downloads) ? readdirSync(downloads) : "-"}`);
     const bytes = readFileSync(path);
     rmSync(path);
     return bytes;
   };
+  // Programs from the device, saved back byte for byte, the one-tab rule,
+  // renaming, deleting and downloading them all.
+  async function programFiles(page) {
+    const ready = (p) => p.waitForSelector("body[data-ready=true]", { timeout: 20000 });
+    // Without the File System Access API: a file input, and saving back is
+    // a download of the file.
+    const plain = await browser.newPage();
+    answering(plain);
+    await plain.evaluateOnNewDocument(() => { delete window.showOpenFilePicker; });
+    await plain.goto(url, { waitUntil: "load" });
+    await ready(plain);
+    await openThroughInput(plain, "sjis.txt", sjisFile);
+    const read = await plain.evaluate(() => [window.pzTest.text(), window.pzTest.program().encoding]);
+    check(read[0] === SJIS_TEXT.replace(/\r\n|\r/g, "\n") && read[1] === "shift_jis", "a Shift_JIS file opens as its text");
+    await plain.click("#tb-save");
+    check(same(await downloaded("sjis.txt"), sjisFile), "saved back unchanged, a Shift_JIS file is its own bytes");
+    await plain.evaluate(() => { window.pzTest.replace("= 5", "= 7"); window.pzTest.replace("' あいう", "' あいう\n' 新しい行"); });
+    await plain.click("#tb-save");
+    const sjisEdited = cp932("dim x\r\nlet x = 7\r\n' あいう\r\n' 新しい行\n:a\rpen 1\r\nrun 10\r\n");
+    check(same(await downloaded("sjis.txt"), sjisEdited),
+          "saved after an edit, a Shift_JIS file keeps its encoding and every other line and line end");
+
+    await openThroughInput(plain, "dup.txt", duplicateFile);
+    await plain.click("#tb-save");
+    check(same(await downloaded("dup.txt"), duplicateFile), "a file CP932 cannot write back is its own bytes while unedited");
+    dialogs.length = 0;
+    answers.push(true);
+    await plain.evaluate(() => window.pzTest.replace("dim y", "dim z"));
+    await plain.click("#tb-save");
+    check(same(await downloaded("dup.txt"), utf8("dim z\r\n' 纊\r\n")) &&
+          dialogs.some((d) => d.message.includes("Shift_JIS でそのまま書き戻せない文字")),
+          "edited, it is saved in UTF-8 once the user agrees");
+    await plain.close();
+
+    // With the File System Access API: the file is written back in place.
+    await page.evaluate(async (bytes) => {
+      const folder = await navigator.storage.getDirectory();
+      const handle = await folder.getFileHandle("device.txt", { create: true });
+      const w = await handle.createWritable();
+      await w.write(new Uint8Array(bytes));
+      await w.close();
+      window.showOpenFilePicker = async () => [handle];
+    }, Array.from(sjisFile));
+    await page.click("#Command1");
+    await opened(page, "device.txt");
+    await page.evaluate(() => window.pzTest.replace("run 10", "run 20"));
+    await page.click("#tb-save");
+    await page.waitForFunction(() => document.getElementById("program-status").textContent === "保存しました", { timeout: 5000 });
+    const onDevice = Buffer.from(await page.evaluate(async () => {
+      const file = await (await (await navigator.storage.getDirectory()).getFileHandle("device.txt")).getFile();
+      return Array.from(new Uint8Array(await file.arrayBuffer()));
+    }));
+    check(same(onDevice, cp932(SJIS_TEXT.replace("run 10", "run 20"))), "保存 writes a device file back through its handle");
+
+    // One tab edits a program at a time; another shows it read-only, told
+    // why, follows its changes and may edit once the first lets go.
+    const other = await browser.newPage();
+    answering(other);
+    await other.goto(`${url}?program=device.txt`, { waitUntil: "load" });
+    await ready(other);
+    check((await other.evaluate(() => window.pzTest.program().readOnly)) && (await statusOf(other)).includes("別のタブで編集中"),
+          "a program another tab edits opens read-only, and the tab is told");
+    await page.evaluate(() => window.pzTest.replace("run 20", "run 30"));
+    const followed = await other.waitForFunction(() => window.pzTest.text().includes("run 30"), { timeout: 5000 }).then(() => true, () => false);
+    check(followed, "the read-only tab shows the text the editing tab types");
+    await page.evaluate(() => { const t = document.getElementById("Text5"); t.value = "demo1.txt"; t.dispatchEvent(new Event("change")); });
+    await opened(page, "demo1.txt");
+    const freed = await other.waitForFunction(() => !window.pzTest.program().readOnly, { timeout: 5000 }).then(() => true, () => false);
+    check(freed && (await statusOf(other)).includes("編集できるようになりました"), "once the other tab lets go, the program may be edited");
+    await page.bringToFront();
+    answers.push("device.txt");
+    await page.click("#rename");
+    await wait(300);
+    check((await statusOf(page)).includes("別のタブで編集中") && (await page.evaluate(() => window.pzTest.program().name)) === "demo1.txt",
+          "a program may not be renamed onto one another tab edits");
+
+    // Renaming keeps the text typed; the example of the old name stays.
+    answers.push("mine.txt");
+    await page.click("#rename");
+    await opened(page, "mine.txt");
+    const names = await listOf(page);
+    check((await page.evaluate(() => window.pzTest.text())) === "dim kept\n" && names.includes("mine.txt") && names.includes("demo1.txt"),
+          "renaming keeps the program's text under its new name, and the built-in example stays");
+    answers.push(true);
+    await page.click("#delete");
+    await opened(page, "demo1.txt");
+    check(!(await listOf(page)).includes("mine.txt"), "a deleted program leaves the list");
+    await page.click("#delete");
+    await wait(200);
+    check((await statusOf(page)).includes("組み込みの例"), "an unedited example cannot be deleted");
+
+    // Download all: one zip of every kept program in its own encoding, the
+    // text typed included.
+    await other.close();
+    await page.click("#tb-download-all");
+    const zip = unzipSync(new Uint8Array(await downloaded("pz-programs.zip")));
+    check(same(zip["sjis.txt"] ?? [], sjisEdited) && same(zip["dup.txt"] ?? [], utf8("dim z\r\n' 纊\r\n")) &&
+          same(zip["device.txt"] ?? [], cp932(SJIS_TEXT.replace("run 10", "run 30"))) && !("demo1.txt" in zip),
+          `download all gives each kept program in its own encoding (${Object.keys(zip).join(", ")})`);
+  }
+
   const ended = () => page.waitForFunction(() => window.pz.state().state === "idle", { timeout: 30000, polling: 5 });
 
   // demo1 through the run button: the canvas is pz-run's PNG.
@@ -249,12 +390,18 @@ try {
   check(same(again, both), "after nomem the page runs again, drawing on the kept drawing");
   await page.evaluate(() => window.pzTest.setProgram(""));
 
-  // A program kept in the browser survives a reload.
+  // A program kept in the browser survives a reload: the text typed is
+  // kept unsaved, and closing the page with it asked first.
   await page.evaluate(() => window.pzTest.setProgram("dim kept\n"));
   await new Promise((r) => setTimeout(r, 800));
+  dialogs.length = 0;
   await page.reload({ waitUntil: "load" });
   await page.waitForSelector("body[data-ready=true]", { timeout: 20000 });
   check((await page.evaluate(() => window.pzTest.text())) === "dim kept\n", "the edited program survives a reload");
+  check(dialogs.some((d) => d.type === "beforeunload") && (await page.evaluate(() => window.pzTest.program().unsaved)),
+        "closing the page with unsaved text asks first, and the text comes back unsaved");
+
+  await programFiles(page);
 
   // Offline after the first load: the service worker serves the page.
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 20000 });

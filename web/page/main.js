@@ -3,15 +3,15 @@
 // module's; the page shows what the worker reports and sends the user's
 // actions on.
 import { EditorView, lineNumbers, keymap, Decoration } from "@codemirror/view";
-import { EditorState, StateField, StateEffect } from "@codemirror/state";
+import { EditorState, StateField, StateEffect, Compartment } from "@codemirror/state";
 import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
-import { openDB } from "idb";
 import { WIDTH, HEIGHT, createEngine, runProgram } from "./engine.js";
 import { itemColours } from "./highlight.js";
 import { createDrawingArea } from "./drawing.js";
+import { Programs, lineEnds } from "./programs.js";
+import { pickDeviceFile, writeDeviceFile, download, textFileName, zipPrograms } from "./files.js";
 
 const $ = (id) => document.getElementById(id);
-const EXAMPLES = ["demo1.txt", "grid.txt", "spiral.txt", "star.txt", "tree.txt"];
 const RUN = "実行", STOP = "停止";
 
 // The module, and an instance of it on the page itself for what the editor
@@ -60,123 +60,48 @@ const lineMarks = StateField.define({
   provide: (f) => EditorView.decorations.from(f),
 });
 
-let current = { name: "demo1.txt", bytes: null, encoding: "utf-8", dirty: false };
+const editable = new Compartment();
 const editor = new EditorView({
   parent: $("editor"),
   state: EditorState.create({
     doc: "",
-    extensions: [lineNumbers(), history(), keymap.of([...defaultKeymap, ...historyKeymap]), lineMarks, itemColours(tools.lineItems),
-      EditorView.updateListener.of((u) => { if (u.docChanged && !loading) edited(); })],
+    extensions: [lineNumbers(), history(), keymap.of([...defaultKeymap, ...historyKeymap]), lineMarks, lineEnds,
+      itemColours(tools.lineItems), editable.of([]),
+      EditorView.updateListener.of((u) => { if (u.docChanged && !loading) programs.edited(); })],
   }),
 });
 let loading = false;
 
-function setText(text) {
-  loading = true;
-  editor.dispatch({ changes: { from: 0, to: editor.state.doc.length, insert: text } });
-  loading = false;
-}
+// ---------------------------------------------------------------- programs in the browser
+
+const programs = new Programs(editor, tools, {
+  setText(text, ends) {
+    loading = true;
+    editor.dispatch({ changes: { from: 0, to: editor.state.doc.length, insert: text }, effects: ends });
+    loading = false;
+    mark(0);
+  },
+  setReadOnly(readOnly) {
+    editor.dispatch({ effects: editable.reconfigure(readOnly ? [EditorState.readOnly.of(true), EditorView.editable.of(false)] : []) });
+    for (const id of ["tb-save", "rename", "delete"]) $(id).disabled = readOnly;
+  },
+  told(message) { $("program-status").textContent = message; },
+  listed(entries) {
+    $("program-list").replaceChildren(...entries.map(({ name, unsaved }) =>
+      new Option(unsaved ? `${name} *` : name, name, false, name === programs.current?.name)));
+  },
+  opened(name) {
+    $("Text5").value = name;
+    $("program-status").textContent = "";
+  },
+});
+const currentName = () => programs.current?.name ?? "program.txt";
+const programBytes = () => programs.runBytes();
 
 function mark(line, kind) {
   editor.dispatch({ effects: markLine.of({ line, kind }) });
   if (line && line <= editor.state.doc.lines)
     editor.dispatch({ effects: EditorView.scrollIntoView(editor.state.doc.line(line).from, { y: "nearest" }) });
-}
-
-// The program's bytes as the run reads them: the file's own while the text
-// is as it was loaded, else the text in UTF-8 (which reads the same), made
-// once for each version of the text.
-let encoded = { doc: null, bytes: null };
-function programBytes() {
-  if (current.bytes && !current.dirty) return current.bytes;
-  const doc = editor.state.doc;
-  if (encoded.doc !== doc) encoded = { doc, bytes: utf8Bytes(doc) };
-  return encoded.bytes;
-}
-
-// The editor's text in UTF-8, its pieces encoded one by one into a single
-// buffer: joining a long text into one string first and encoding that costs
-// about twice as much (a text with one Japanese character anywhere becomes
-// one two-byte string of the whole).
-function utf8Bytes(doc) {
-  const encoder = new TextEncoder();
-  let out = new Uint8Array(doc.length + 4096);  // grows when the text is not all ASCII
-  let at = 0;
-  const room = (bytes) => {
-    if (out.length - at >= bytes) return;
-    const more = new Uint8Array(Math.max(out.length * 2, at + bytes));
-    more.set(out.subarray(0, at));
-    out = more;
-  };
-  const put = (text) => {
-    if (text.children) { for (const part of text.children) put(part); return; }
-    if (at > 0) { room(1); out[at++] = 10; }  // the line break between two pieces
-    let piece = text.sliceString(0);
-    for (;;) {
-      const { read, written } = encoder.encodeInto(piece, out.subarray(at));
-      at += written;
-      if (read === piece.length) return;
-      piece = piece.slice(read);
-      room(piece.length * 3);  // UTF-8 takes at most 3 bytes per UTF-16 unit
-    }
-  };
-  put(doc);
-  return out.slice(0, at);
-}
-
-// ---------------------------------------------------------------- programs in the browser
-
-const db = openDB("pz", 1, { upgrade(d) { d.createObjectStore("programs", { keyPath: "name" }); } });
-navigator.storage?.persist?.();
-
-function decode(bytes) {
-  try {
-    return { text: new TextDecoder("utf-8", { fatal: true }).decode(bytes), encoding: "utf-8" };
-  } catch {
-    return { text: new TextDecoder("shift_jis").decode(bytes), encoding: "shift_jis" };
-  }
-}
-
-async function saveProgram() {
-  const bytes = programBytes();
-  await (await db).put("programs", { name: current.name, bytes, encoding: current.dirty ? "utf-8" : current.encoding, date: Date.now() });
-  current.bytes = bytes;
-  current.dirty = false;
-  await listPrograms();
-}
-
-let draftTimer = 0;
-function edited() {
-  current.dirty = true;
-  clearTimeout(draftTimer);
-  draftTimer = setTimeout(saveProgram, 300);  // kept as you type
-}
-
-async function listPrograms() {
-  const list = $("program-list");
-  const saved = await (await db).getAllKeys("programs");
-  const names = [...new Set([...saved, ...EXAMPLES])];
-  list.replaceChildren(...names.map((n) => new Option(n, n, false, n === current.name)));
-}
-
-async function openProgram(name) {
-  const kept = await (await db).get("programs", name);
-  let bytes = kept?.bytes;
-  if (!bytes) bytes = new Uint8Array(await (await fetch(`examples/${encodeURIComponent(name)}`)).arrayBuffer());
-  const { text, encoding } = decode(bytes);
-  current = { name, bytes, encoding, dirty: false };
-  $("Text5").value = name;
-  setText(text);
-  mark(0);
-  await listPrograms();
-}
-
-function download(name, bytes, type = "text/plain") {
-  const a = document.createElement("a");
-  a.href = URL.createObjectURL(new Blob([bytes], { type }));
-  a.download = name;
-  a.click();
-  setTimeout(() => URL.revokeObjectURL(a.href), 1000);
 }
 
 // ---------------------------------------------------------------- the worker
@@ -237,10 +162,10 @@ function showVariables(store) {
 function run() {
   if (state.state !== "idle") return;
   $("hint").textContent = "";
-  worker.postMessage({ type: "start", name: current.name, program: programBytes() });
+  worker.postMessage({ type: "start", name: currentName(), program: programBytes() });
 }
 function stop() { if (state.state !== "idle") worker.postMessage({ type: "stop" }); }
-function step() { $("hint").textContent = ""; worker.postMessage({ type: "step", name: current.name, program: programBytes() }); }
+function step() { $("hint").textContent = ""; worker.postMessage({ type: "step", name: currentName(), program: programBytes() }); }
 function resume() { worker.postMessage({ type: "resume" }); }
 function single() { if (state.state === "idle") worker.postMessage({ type: "single", display: $("Text1").value }); }
 function clear() { if (state.state === "idle") worker.postMessage({ type: "clear" }); }
@@ -251,13 +176,10 @@ async function pngBlob(pixels = rgba) {
   return c.convertToBlob({ type: "image/png" });
 }
 
-$("Command1").onclick = () => $("file-input").click();
-$("file-input").onchange = async () => {
-  const file = $("file-input").files[0];
-  if (!file) return;
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  await (await db).put("programs", { name: file.name, bytes, encoding: decode(bytes).encoding, date: Date.now() });
-  await openProgram(file.name);
+// 開く: a program file of the device, kept in the browser and opened.
+$("Command1").onclick = async () => {
+  const file = await pickDeviceFile($("file-input"));
+  if (file) await programs.add(file.name, file.bytes, { handle: file.handle });
 };
 $("Command2").onclick = () => (state.state === "idle" ? run() : stop());
 $("Command3").onclick = clear;
@@ -265,39 +187,36 @@ $("Command4").onclick = single;
 $("Command7").onclick = () => $("about").showModal();
 $("Command6").onclick = () => window.open("help/DORuzaViraz.html", "_blank", "noopener");
 $("copy").onclick = async () => navigator.clipboard?.write?.([new ClipboardItem({ "image/png": await pngBlob() })]);
-$("save-png").onclick = async () => download(current.name.replace(/\.[^.]*$/, "") + ".png", await pngBlob(), "image/png");
+$("save-png").onclick = async () => download(currentName().replace(/\.[^.]*$/, "") + ".png", await pngBlob(), "image/png");
 $("save-svg").onclick = () => worker.postMessage({ type: "svg" });
 function saveSvg(svg) {
   if (!svg) { $("hint").textContent = "線が多すぎるため、SVG では保存できません。"; return; }
-  download(current.name.replace(/\.[^.]*$/, "") + ".svg", svg, "image/svg+xml");
+  download(currentName().replace(/\.[^.]*$/, "") + ".svg", svg, "image/svg+xml");
 }
 $("show-program").onclick = () => { $("program-window").hidden = !$("program-window").hidden; };
 $("tb-run").onclick = run;
 $("tb-stop").onclick = stop;
 $("tb-step").onclick = step;
 $("tb-resume").onclick = resume;
-$("tb-save").onclick = saveProgram;
-$("tb-download").onclick = () => download(current.name, programBytes());
+$("tb-save").onclick = () => programs.save({ writeFile: writeDeviceFile, download });
+$("tb-download").onclick = () => {
+  const bytes = programs.currentBytes();
+  if (bytes) download(textFileName(currentName()), bytes);
+};
 $("tb-download-all").onclick = async () => {
-  for (const p of await (await db).getAll("programs")) download(p.name, p.bytes);
+  const all = await programs.everyProgram();
+  if (!all.length) { $("program-status").textContent = "ブラウザーに保存されたプログラムがありません。"; return; }
+  download("pz-programs.zip", zipPrograms(all), "application/zip");
+  const changed = all.filter((p) => p.changed).map((p) => `「${p.name}」`);
+  if (changed.length) $("program-status").textContent = `${changed.join("")}は Shift_JIS で書き戻せない文字を含むため、UTF-8 にしました。`;
 };
-$("program-list").onchange = () => openProgram($("program-list").value);
+$("program-list").onchange = () => programs.open($("program-list").value);
 $("rename").onclick = async () => {
-  const name = prompt("新しい名前", current.name);
-  if (!name || name === current.name) return;
-  const old = current.name;
-  current.name = name;
-  await saveProgram();
-  await (await db).delete("programs", old);
-  $("Text5").value = name;
-  await listPrograms();
+  const name = prompt("新しい名前", currentName());
+  if (name != null) await programs.rename(name.trim());
 };
-$("delete").onclick = async () => {
-  if (!confirm(`「${current.name}」を削除しますか？`)) return;
-  await (await db).delete("programs", current.name);
-  await openProgram(EXAMPLES[0]);
-};
-$("Text5").onchange = () => openProgram($("Text5").value);
+$("delete").onclick = () => programs.remove();
+$("Text5").onchange = () => programs.open($("Text5").value.trim() || currentName());
 $("turtle").onchange = schedulePaint;
 const pace = $("pace");
 pace.append(new Option("最速", "0"), ...Array.from({ length: 30 }, (_, i) => new Option(String(i + 1), String(i + 1))));
@@ -312,7 +231,15 @@ document.addEventListener("keydown", (e) => {
   e.preventDefault();
   act();
 });
-window.addEventListener("beforeunload", (e) => { if (current.dirty) { saveProgram(); e.preventDefault(); } });
+// Unsaved text is kept (as a draft) when the page is hidden or closed, and
+// closing asks first.
+window.addEventListener("beforeunload", (e) => {
+  if (!programs.dirty) return;
+  programs.flushDraft();
+  e.preventDefault();
+  e.returnValue = "";
+});
+document.addEventListener("visibilitychange", () => { if (document.visibilityState === "hidden") programs.flushDraft(); });
 
 // ---------------------------------------------------------------- the script interface
 
@@ -339,6 +266,14 @@ window.pzTest = {
   text: () => editor.state.doc.toString(),
   // The bytes a run of the editor's text is given.
   bytes: () => programBytes(),
+  // Replaces the first `search` of the text by `insert`, as typed.
+  replace(search, insert) {
+    const at = editor.state.doc.toString().indexOf(search);
+    if (at >= 0) editor.dispatch({ changes: { from: at, to: at + search.length, insert } });
+    return at >= 0;
+  },
+  program: () => ({ name: programs.current?.name, unsaved: programs.dirty, readOnly: !editor.state.facet(EditorView.editable),
+                    encoding: programs.current?.encoding }),
   // Runs `text` through the worker as the run button does: milliseconds
   // from the click to the end of the run.
   async timeRun(text) {
@@ -360,7 +295,7 @@ function setTextAsTyped(text) {
 paint();
 if ("serviceWorker" in navigator) navigator.serviceWorker.register("sw.js").catch(() => {});
 worker.postMessage({ type: "load", wasm: await wasm });
-await openProgram(new URLSearchParams(location.search).get("program") ?? "demo1.txt");
+await programs.open(new URLSearchParams(location.search).get("program") ?? "demo1.txt");
 await readyPromise;
 document.body.dataset.ready = "true";
 document.body.dataset.readyMs = String(Math.round(performance.now()));
