@@ -322,7 +322,8 @@ def peak_memory_kb(pz_run, program, runs=3):
 
 def window_once(tool, program, platform, mode=(), keys=("headless", "window", "ratio")):
     """One run of the window's tool (in `mode`, its leading options): its figures named `keys`
-    (by default {headless, window, ratio} in seconds), or {error}."""
+    (by default {headless, window, ratio} in seconds) and "pairs", the ratio of each pair of
+    runs it timed, or {error}."""
     env = dict(os.environ, QT_QPA_PLATFORM=platform)
     try:
         done = subprocess.run([tool, *mode, program], stdin=subprocess.DEVNULL, capture_output=True, env=env,
@@ -331,10 +332,13 @@ def window_once(tool, program, platform, mode=(), keys=("headless", "window", "r
         return {"error": f"no end after {TIMEOUT} s"}
     text = done.stdout.decode(errors="replace")
     found = {k: re.search(rf"^{k}\s+([-+0-9.]+)", text, re.M) for k in keys}
-    if done.returncode != 0 or not all(found.values()):
+    pairs = re.search(r"^pairs\s+([-+0-9. ]+)$", text, re.M)
+    if done.returncode != 0 or not all(found.values()) or not pairs:
         tail = (text + done.stderr.decode(errors="replace"))[-300:].strip()
         return {"error": f"exit status {done.returncode}" + (f": {tail}" if tail else "")}
-    return {k: float(m.group(1)) for k, m in found.items()}
+    result = {k: float(m.group(1)) for k, m in found.items()}
+    result["pairs"] = [float(r) for r in pairs.group(1).split()]
+    return result
 
 
 def window_study(tool, work, mode=(), keys=("headless", "window", "ratio")):
@@ -342,8 +346,9 @@ def window_study(tool, work, mode=(), keys=("headless", "window", "ratio")):
     mode ("--program-window",) and keys (closed, open, ratio), the window's time with the
     program window open over its time with it closed.
 
-    bench/window's tool times both itself (the median of its paired rounds); it is run
-    WINDOW_RUNS times for each case, round-robin, and the median ratio kept.
+    bench/window's tool times pairs of runs itself, back to back and taking turns at going
+    first (at least 11 pairs); it is run WINDOW_RUNS times for each case, round-robin, and the
+    ratio kept is the median of all their pairs.
     """
     cases = [(w, f, p) for p in ("offscreen", "xcb") for w, f in (("W1u", "segments.txt"), ("W3", "mixed.txt"))]
     runs = collections.defaultdict(list)
@@ -354,7 +359,8 @@ def window_study(tool, work, mode=(), keys=("headless", "window", "ratio")):
     for key, found in runs.items():
         good = [r for r in found if "error" not in r]
         errors = [r["error"] for r in found if "error" in r]
-        result[key] = {"ratio": statistics.median(r["ratio"] for r in good),
+        pairs = [p for r in good for p in r["pairs"]]
+        result[key] = {"ratio": statistics.median(pairs), "pairs": len(pairs),
                        "ratios": [r["ratio"] for r in good]} if good else {}
         if errors:
             result[key]["errors"] = errors

@@ -30,6 +30,19 @@ KTURTLE_CAVEAT = ("KTurtle's test mode (`kturtle -t FILE`) draws nothing, writes
 # figure must stay at most or at least that; None as figure: not measured.
 # `spread`: the round-to-round spread of a ratio; `floor`: a ratio of pz-run
 # to its floor, which cannot honestly fall below 1.
+WINDOW_METHOD = (
+    "The window's ratios come from bench/window's pz-window-bench: it times the window's run "
+    "(offscreen, or on Xvfb through xcb) from its run button until its end is on screen (the end's "
+    "repaint painted and flushed, and taken by the X server), in a window shown and painted before "
+    "the button is pressed, against pz-run's whole run (RunProgram: its private folder made and "
+    "removed, the program read and run) in the same process, its temporary folders in a folder of "
+    "the tool's own; 15 pairs a run, back to back and taking turns at going first; the figure is the "
+    "median of the pairs of 3 such runs. The program window's ratios come from the same tool's "
+    "--program-window: the window's run at the fastest pace with the program window open on the "
+    "program against the same run with it closed, paired the same way. The pace figures come from "
+    "its --pace N: N × 6 statements at N a second, offscreen, the median of 3 runs against N × 6 / N "
+    "seconds.")
+
 Target = collections.namedtuple("Target", "name figure unit limit at_most note spread floor",
                                 defaults=(None, False))
 
@@ -168,6 +181,22 @@ def strace_exact(results):
     return 1.0 if all(s[a]["counts"] == s[b]["counts"] for a, b in pairs) else 0.0
 
 
+def window_targets(results):
+    """The targets of bench/window's tool: the window, the program window and the pace."""
+    return [
+        Target("window ÷ pz-run, W1u offscreen", window_ratio(results, "W1u offscreen"), "×", 1.1, True, ""),
+        Target("window ÷ pz-run, W1u xcb (Xvfb)", window_ratio(results, "W1u xcb"), "×", 1.1, True, ""),
+        Target("window ÷ pz-run, W3 offscreen", window_ratio(results, "W3 offscreen"), "×", 1.1, True, ""),
+        Target("window ÷ pz-run, W3 xcb (Xvfb)", window_ratio(results, "W3 xcb"), "×", 1.1, True, ""),
+        Target("program window open ÷ closed, W1u offscreen", window_ratio(results, "W1u offscreen", "program window"), "×", 1.1, True, "fastest pace"),
+        Target("program window open ÷ closed, W1u xcb (Xvfb)", window_ratio(results, "W1u xcb", "program window"), "×", 1.1, True, "fastest pace"),
+        Target("program window open ÷ closed, W3 offscreen", window_ratio(results, "W3 offscreen", "program window"), "×", 1.1, True, "fastest pace"),
+        Target("program window open ÷ closed, W3 xcb (Xvfb)", window_ratio(results, "W3 xcb", "program window"), "×", 1.1, True, "fastest pace"),
+        Target("pace off the clock, 10 statements/s", pace_error(results, 10), "%", 5, True, "60 statements"),
+        Target("pace off the clock, 2 statements/s", pace_error(results, 2), "%", 5, True, "12 statements"),
+    ]
+
+
 def targets(results):
     """Every target with its figure."""
     t = cost_table(results)
@@ -197,16 +226,7 @@ def targets(results):
         target("W3 UCBLogo ÷ pz-run", peer("W3", "logo"), 3, False),
         target("W4 ÷ W2", against("W4", ("W2", "pz")), 1.1, True),
         target("W5 ÷ W2", against("W5", ("W2", "pz")), 2.5, True),
-        Target("window ÷ pz-run, W1u offscreen", window_ratio(results, "W1u offscreen"), "×", 1.1, True, ""),
-        Target("window ÷ pz-run, W1u xcb (Xvfb)", window_ratio(results, "W1u xcb"), "×", 1.1, True, ""),
-        Target("window ÷ pz-run, W3 offscreen", window_ratio(results, "W3 offscreen"), "×", 1.1, True, ""),
-        Target("window ÷ pz-run, W3 xcb (Xvfb)", window_ratio(results, "W3 xcb"), "×", 1.1, True, ""),
-        Target("program window open ÷ closed, W1u offscreen", window_ratio(results, "W1u offscreen", "program window"), "×", 1.1, True, "fastest pace"),
-        Target("program window open ÷ closed, W1u xcb (Xvfb)", window_ratio(results, "W1u xcb", "program window"), "×", 1.1, True, "fastest pace"),
-        Target("program window open ÷ closed, W3 offscreen", window_ratio(results, "W3 offscreen", "program window"), "×", 1.1, True, "fastest pace"),
-        Target("program window open ÷ closed, W3 xcb (Xvfb)", window_ratio(results, "W3 xcb", "program window"), "×", 1.1, True, "fastest pace"),
-        Target("pace off the clock, 10 statements/s", pace_error(results, 10), "%", 5, True, "60 statements"),
-        Target("pace off the clock, 2 statements/s", pace_error(results, 2), "%", 5, True, "12 statements"),
+        *window_targets(results),
         Target("pz-run empty program", empty_ms, "ms", 25, True, "wall time"),
         Target("pz-run peak memory on W1u", peak_mib, "MiB", 40, True, "/usr/bin/time %M"),
         Target("store calls per turn = floor's", strace_exact(results), "", 1, False, "strace -c, 1 = same"),
@@ -240,19 +260,21 @@ def note_of(target):
     return "pz-run faster" if target.figure > 1 else "pz-run slower"
 
 
+def target_row(t):
+    """A target's row of the target table."""
+    sign = "≤" if t.at_most else (">" if t.note == "faster" else "≥")
+    figure = fmt(t.figure, 2, " " + t.unit if t.unit else "")
+    if t.spread and t.figure is not None:
+        figure += f" ±{t.spread:.2f}"
+    note = note_of(t)
+    if failed_measurement(t):
+        note = "below the floor by more than its spread: the rounds did not measure the same thing"
+    return [t.name, figure, f"{sign} {t.limit:g} {t.unit}".strip(), verdict(t), note]
+
+
 def target_rows(results):
     """The rows of the target table."""
-    rows = []
-    for t in targets(results):
-        sign = "≤" if t.at_most else (">" if t.note == "faster" else "≥")
-        figure = fmt(t.figure, 2, " " + t.unit if t.unit else "")
-        if t.spread and t.figure is not None:
-            figure += f" ±{t.spread:.2f}"
-        note = note_of(t)
-        if failed_measurement(t):
-            note = "below the floor by more than its spread: the rounds did not measure the same thing"
-        rows.append([t.name, figure, f"{sign} {t.limit:g} {t.unit}".strip(), verdict(t), note])
-    return rows
+    return [target_row(t) for t in targets(results)]
 
 
 OLDER_WORK = (("W1u statement", "W1u per statement"), ("W1u", "W1u per segment"), ("W2", "W2"), ("W3", "W3"),
@@ -334,14 +356,7 @@ def notes(results):
         "peer ÷ pz above 1: pz-run is that many times faster than the peer; below 1: slower. "
         "\"noise\": the fastest run of the work was no slower than the slowest run of its empty "
         "program, so its cost cannot be told from start-up (the loop is far cheaper than the start).",
-        "The window's ratios come from bench/window's pz-window-bench: each run of it times the window's "
-        "run (offscreen, or on Xvfb through xcb) against the same run headless in the same process, "
-        "in 7 rounds that time the two back to back (taking turns at going first) and keep the median "
-        "of the rounds' ratios; the median of 3 such runs is shown. The program window's ratios come "
-        "from the same tool's --program-window: the window's run at the fastest pace with the program "
-        "window open on the program against the same run with it closed, paired the same way. The pace "
-        "figures come from its --pace N: N × 6 statements at N a second, offscreen, the median of 3 runs "
-        "against N × 6 / N seconds.",
+        WINDOW_METHOD,
         KTURTLE_CAVEAT.format(s=c["kturtle_segments"], i=c["kturtle_iterations"]),
     ]
     if results["rounds"] < 11:

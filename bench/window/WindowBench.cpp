@@ -1,6 +1,15 @@
-// pz-window-bench [PROGRAM]: times a run of PROGRAM in the window, offscreen,
-// against the same run headless as pz-run makes it, and prints the ratio.
-// Without PROGRAM it writes and times a program of 100,000 segments.
+// pz-window-bench [PROGRAM]: times a run of PROGRAM in the window against
+// the same run headless as pz-run makes it, and prints the ratio. Without
+// PROGRAM it writes and times a program of 100,000 segments.
+//
+// What is compared: the window's run from its run button to the moment its
+// end is on screen (the end's repaint painted and flushed, and on a real X
+// server taken by the server), in a window that is shown and has painted
+// itself before the button is pressed, as it has when a user presses it;
+// against RunProgram, pz-run's whole run (its private folder made and
+// removed, the program read and run), in the same process. pz-run's
+// temporary folders go into a folder of the bench's own, so that what other
+// programs left in the machine's temporary folder does not weigh on one side.
 //
 // pz-window-bench --program-window [PROGRAM]: times the run at the fastest
 // pace with the program window open (the line on display highlighted, the
@@ -9,7 +18,11 @@
 // pz-window-bench --pace N [STATEMENTS]: runs STATEMENTS statements (60 when
 // not given) at N statements a second and prints how long they took against
 // the STATEMENTS / N seconds they should take.
+//
+// The two comparisons print every pair's ratio on the line "pairs" and the
+// median of the pairs on the line "ratio".
 #include <QApplication>
+#include <QWindow>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <algorithm>
@@ -27,7 +40,8 @@
 namespace {
 
 constexpr int kSegments = 100'000;
-constexpr int kRounds = 7;
+// Pairs of runs each comparison times: 11 and more give an honest median.
+constexpr int kRounds = 15;
 
 // A new folder for the bench's files; empty when none could be made.
 std::string makeFolder() {
@@ -55,25 +69,6 @@ double headlessSeconds(const std::string& program) {
   return double(clock.nsecsElapsed()) / 1e9;
 }
 
-// Seconds of one run in a window, from the run button to the end of the run.
-double windowSeconds(const std::string& program, const std::string& appFolder) {
-  pz::FormSetup setup;
-  setup.appFolder = appFolder;
-  setup.programFile = QString::fromStdString(program);
-  setup.hooks.showMessage = [](QWidget*, const QString& message) {
-    std::fprintf(stderr, "message: %s\n", message.toUtf8().constData());
-  };
-  pz::Form1 window(std::move(setup));
-  window.show();
-  QEventLoop loop;
-  QObject::connect(&window.Session(), &pz::RunSession::ended, &loop, &QEventLoop::quit);
-  QElapsedTimer clock;
-  clock.start();
-  window.Controls().command2->click();
-  if (window.Session().Running()) loop.exec();
-  return double(clock.nsecsElapsed()) / 1e9;
-}
-
 // A window whose program window stays in `folder`'s settings, not the user's.
 pz::FormSetup benchSetup(const std::string& program, const std::string& appFolder) {
   pz::FormSetup setup;
@@ -87,24 +82,43 @@ pz::FormSetup benchSetup(const std::string& program, const std::string& appFolde
   return setup;
 }
 
-// Seconds of one run from the run button to its end, with the program window
-// open on the program or not; the window is opened before the clock starts.
-double watchedSeconds(const std::string& program, const std::string& appFolder, bool programWindow) {
-  pz::Form1 window(benchSetup(program, appFolder));
-  window.show();
-  if (programWindow) window.ShowProgramWindow();
-  // The window settles first (its first layout and highlighting), as it has
-  // when a user presses the run button.
-  QElapsedTimer settle;
-  settle.start();
-  while (settle.elapsed() < 300) QApplication::processEvents(QEventLoop::AllEvents, 50);
+// The window shown, exposed and painted, and its events handled for `quietMs`
+// more: as it is when a user presses the run button. Its first layout and
+// paint, and the program window's first highlighting, are no part of a run.
+void settle(QWidget& window, int quietMs = 100) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 2000 && !(window.windowHandle() && window.windowHandle()->isExposed()))
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+  QElapsedTimer quiet;
+  quiet.start();
+  while (quiet.elapsed() < quietMs) QApplication::processEvents(QEventLoop::AllEvents, 10);
+  QGuiApplication::sync();
+}
+
+// Presses the run button and waits until the run's end is on screen: the
+// run ended, the repaint it asked for painted and flushed, and (on a real X
+// server) the server done with what it was sent. Seconds from the press.
+double runToScreen(pz::Form1& window) {
   QEventLoop loop;
   QObject::connect(&window.Session(), &pz::RunSession::ended, &loop, &QEventLoop::quit);
   QElapsedTimer clock;
   clock.start();
   window.Controls().command2->click();
   if (window.Session().Running()) loop.exec();
-  double seconds = double(clock.nsecsElapsed()) / 1e9;
+  QGuiApplication::sync();
+  return double(clock.nsecsElapsed()) / 1e9;
+}
+
+// Seconds of one run in a settled window, from the run button to its end on
+// screen (see runToScreen), with the program window open on the program or
+// not.
+double windowSeconds(const std::string& program, const std::string& appFolder, bool programWindow) {
+  pz::Form1 window(benchSetup(program, appFolder));
+  window.show();
+  if (programWindow) window.ShowProgramWindow();
+  settle(window, programWindow ? 300 : 100);
+  double seconds = runToScreen(window);
   if (window.Program()) window.Program()->close();
   return seconds;
 }
@@ -121,19 +135,21 @@ double pacedSeconds(const std::string& folder, int pace, int statements) {
   }
   pz::Form1 window(benchSetup(path, folder));
   window.show();
+  settle(window);
   window.Session().SetPace(pace);
-  QEventLoop loop;
-  QObject::connect(&window.Session(), &pz::RunSession::ended, &loop, &QEventLoop::quit);
-  QElapsedTimer clock;
-  clock.start();
-  window.Controls().command2->click();
-  if (window.Session().Running()) loop.exec();
-  return double(clock.nsecsElapsed()) / 1e9;
+  return runToScreen(window);
 }
 
 double median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
+  std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void printPairs(const std::vector<double>& ratios) {
+  std::printf("pairs    ");
+  for (double r : ratios) std::printf(" %.4f", r);
+  std::printf("\n");
 }
 
 }  // namespace
@@ -145,17 +161,18 @@ int programWindowStudy(const std::string& program, const char* shown, const std:
   for (int round = 0; round < kRounds; ++round) {
     double c = 0, o = 0;
     if (round % 2 == 0) {
-      c = watchedSeconds(program, folder, false);
-      o = watchedSeconds(program, folder, true);
+      c = windowSeconds(program, folder, false);
+      o = windowSeconds(program, folder, true);
     } else {
-      o = watchedSeconds(program, folder, true);
-      c = watchedSeconds(program, folder, false);
+      o = windowSeconds(program, folder, true);
+      c = windowSeconds(program, folder, false);
     }
     closed.push_back(c);
     open.push_back(o);
     ratios.push_back(o / c);
   }
-  std::printf("program   %s\nclosed    %.3f s\nopen      %.3f s\nratio     %.3f (program window open / closed, median of %d paired rounds)\n",
+  printPairs(ratios);
+  std::printf("program   %s\nclosed    %.4f s\nopen      %.4f s\nratio     %.3f (program window open / closed, median of %d pairs)\n",
               shown, median(closed), median(open), median(ratios), kRounds);
   return 0;
 }
@@ -175,6 +192,9 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::string folder = makeFolder();
   if (folder.empty()) return std::fprintf(stderr, "pz-window-bench: no temporary folder\n"), 1;
+  std::string temporary = folder + "/tmp";
+  std::filesystem::create_directory(temporary);
+  ::setenv("TMPDIR", temporary.c_str(), 1);
   std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "--pace" && argc > 2) {
     int status = paceStudy(std::atoi(argv[2]), argc > 3 ? std::atoi(argv[3]) : 60, folder);
@@ -196,9 +216,9 @@ int main(int argc, char** argv) {
     double h = 0, w = 0;
     if (round % 2 == 0) {
       h = headlessSeconds(program);
-      w = windowSeconds(program, folder);
+      w = windowSeconds(program, folder, false);
     } else {
-      w = windowSeconds(program, folder);
+      w = windowSeconds(program, folder, false);
       h = headlessSeconds(program);
     }
     headless.push_back(h);
@@ -206,7 +226,8 @@ int main(int argc, char** argv) {
     ratios.push_back(w / h);
   }
   std::filesystem::remove_all(folder);
-  std::printf("program   %s\nheadless  %.3f s\nwindow    %.3f s\nratio     %.2f (window / headless, median of %d paired rounds)\n",
+  printPairs(ratios);
+  std::printf("program   %s\nheadless  %.4f s\nwindow    %.4f s\nratio     %.3f (window / headless, median of %d pairs)\n",
               argc > 1 ? argv[1] : "100,000 segments", median(headless), median(windowed), median(ratios), kRounds);
   return 0;
 }
