@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <vector>
 
 #include "base/Key.h"
 #include "ui/UiSupport.h"
@@ -152,6 +155,78 @@ TEST(WindowRun, FailuresAreShownInTheMessageBox) {
     EXPECT_FALSE(w.Record().messages[0].contains('\r'));
     ExpectIdle(w);
   }
+}
+
+// Counts the paint events each watched widget gets.
+class PaintCount : public QObject {
+ public:
+  explicit PaintCount(const std::vector<QWidget*>& widgets) {
+    for (QWidget* w : widgets) w->installEventFilter(this);
+  }
+  int Of(const QObject* widget) const {
+    auto found = counts_.find(widget);
+    return found == counts_.end() ? 0 : found->second;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++counts_[watched];
+    return false;
+  }
+
+ private:
+  std::map<const QObject*, int> counts_;
+};
+
+struct ShortRun {
+  const char* name;
+  const char* program;
+  std::function<void(TestWindow&)> start;
+  bool failure;
+};
+
+// A run shorter than a batch leaves the buttons and the file name field as
+// they looked, so the window repaints none of them, only the fields and the
+// drawing the run changed; a run that goes on shows its state.
+TEST(WindowRun, ARunRepaintsOnlyWhatItChanged) {
+  const ShortRun cases[] = {
+      {"click", "pen 1\nrun 100\nend\n", [](TestWindow& w) { w.Controls().command2->click(); }, false},
+      {"F5", "pen 1\nrun 100\nend\n", [](TestWindow& w) { Press(w.Form(), Qt::Key_F5); }, false},
+      {"failure", "pen 1\nrun 100\nRun 10\n", [](TestWindow& w) { w.Controls().command2->click(); }, true},
+  };
+  for (const ShortRun& c : cases) {
+    TestWindow w;
+    const MainControls& m = w.Controls();
+    m.text5->setText(w.Program("p.txt", c.program));
+    QTest::qWait(100);  // the window has painted itself
+    std::vector<QWidget*> watched = {m.command1, m.command2, m.command3, m.command4, m.command5,
+                                     m.command6, m.command7, m.text1,    m.text5};
+    PaintCount paints(watched);
+    c.start(w);
+    ASSERT_TRUE(WaitFor([&] { return !w.Running() && paints.Of(m.text1) > 0; })) << c.name;
+    QTest::qWait(50);
+    for (QWidget* unchanged : std::initializer_list<QWidget*>{m.command1, m.command2, m.command3, m.command4,
+                                                              m.command5, m.command6, m.command7, m.text5})
+      EXPECT_EQ(paints.Of(unchanged), 0) << c.name << " " << unchanged->objectName().toStdString();
+    EXPECT_EQ(w.Record().messages.size(), c.failure ? 1u : 0u) << c.name;
+    EXPECT_EQ(m.text2->text(), "0.00") << c.name;
+    EXPECT_EQ(m.text3->text(), "100.00") << c.name;
+    ExpectIdle(w);
+  }
+  TestWindow w;
+  const MainControls& m = w.Controls();
+  m.text5->setText(w.Program("forever.txt", kForever));
+  QTest::qWait(100);
+  std::vector<QWidget*> buttons = {m.command1, m.command2, m.command3, m.command4, m.command5, m.command6, m.command7};
+  PaintCount paints(buttons);
+  m.command2->click();
+  ASSERT_TRUE(WaitFor([&] {
+    return std::all_of(buttons.begin(), buttons.end(), [&](QWidget* b) { return paints.Of(b) > 0; });
+  })) << "the running state is shown";
+  expectRunning(w);
+  m.command2->click();
+  ASSERT_TRUE(WaitFor([&] { return !w.Running(); }));
+  ExpectIdle(w);
 }
 
 TEST(MessageBox, TitledPZWithOnlyOKAndNoIcon) {

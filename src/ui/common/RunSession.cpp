@@ -64,8 +64,17 @@ void RunSession::SetPace(int perSecond) {
   schedule();
 }
 
+// The first batch of a run at the fastest pace runs at once, before the
+// window gets to paint, and lasts a frame, so that it ends with the run's
+// first progress: the run's start (the run button's caption, the disabled
+// buttons, the read-only fields) and its first fields and drawing come in
+// one repaint, and a run shorter than that ends before its running state is
+// painted at all. The window repaints only what the run changed.
 Key RunSession::Begin(const ProgramFileName& programName) {
-  return session_.Start(programName.text.toStdString(), bytesOf(programName.bytes));
+  Key key = session_.Start(programName.text.toStdString(), bytesOf(programName.bytes));
+  if (key != Key::none || session_.GetState() != Session::State::running) return key;
+  session_.Batch(Session::Clock::now() + Session::kFrame);
+  return Key::none;
 }
 
 Key RunSession::StepOne(const ProgramFileName& programName) {

@@ -57,7 +57,8 @@ class RunSession : public QObject {
 
   // Session::Start, Session::Step, Session::Resume, Session::Stop with the
   // program the user named; a key that kept a run from starting is also
-  // sent as ended().
+  // sent as ended(). Begin runs a fastest-paced run's first batch, a
+  // frame long, before it returns (the run may have ended by then).
   Key Begin(const ProgramFileName& programName);
   Key StepOne(const ProgramFileName& programName);
   void Resume();

@@ -68,7 +68,9 @@ void Form1::connectButtons() {
 void Form1::connectSession() {
   connect(&session_, &RunSession::progressed, this, &Form1::showProgress);
   connect(&session_, &RunSession::ended, this, &Form1::runEnded);
-  connect(&session_, &RunSession::stateChanged, this, [this] { ShowRunState(controls_, session_.Running()); });
+  connect(&session_, &RunSession::stateChanged, this, [this] {
+    if (!beginning_) ShowRunState(controls_, session_.Running());
+  });
 }
 
 void Form1::connectPopup() {
@@ -167,11 +169,19 @@ void Form1::StepRun() {
 // program that cannot be started ends there, reported as a run's end is.
 // The program window shows the file that runs, and a run started here asks
 // first about its unsaved changes to that file.
+//
+// The buttons and fields take the run's state once `begin` returns, which
+// has run the first batch: no event is handled in between, and a run that
+// ended in it leaves them as they were, so nothing of them is repainted. A
+// run's end within `begin` shows the idle state itself, before its message.
 void Form1::beginRun(Key (RunSession::*begin)(const ProgramFileName&)) {
   if (!programTakesName()) return;
   if (program_ && program_->isVisible() && !program_->ResolveBeforeRun(this)) return;
   ReadFields(controls_, session_.Panel());
+  beginning_ = true;
   (session_.*begin)(programName());
+  beginning_ = false;
+  ShowRunState(controls_, session_.Running());
 }
 
 void Form1::command3Click() {

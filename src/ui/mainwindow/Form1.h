@@ -85,6 +85,8 @@ class Form1 : public QWidget {
   // The last run was started from the program window: its end's message
   // comes over that window, which has the keys again afterwards.
   bool runFromProgram_ = false;
+  // Within beginRun: the run's state is shown once the start returns.
+  bool beginning_ = false;
 };
 
 }  // namespace pz
