@@ -170,6 +170,10 @@ try {
     await page.evaluate(() => window.pzTest.replace("run 20", "run 30"));
     const followed = await other.waitForFunction(() => window.pzTest.text().includes("run 30"), { timeout: 5000 }).then(() => true, () => false);
     check(followed, "the read-only tab shows the text the editing tab types");
+    await page.bringToFront();
+    await page.click("#tb-download");
+    check(same(await downloaded("device.txt"), cp932(SJIS_TEXT.replace("run 10", "run 30"))),
+          "ダウンロード gives the text shown, unsaved, in the program's own encoding");
     await page.evaluate(() => { const t = document.getElementById("Text5"); t.value = "demo1.txt"; t.dispatchEvent(new Event("change")); });
     await opened(page, "demo1.txt");
     const freed = await other.waitForFunction(() => !window.pzTest.program().readOnly, { timeout: 5000 }).then(() => true, () => false);
