@@ -16,10 +16,12 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sched.h>
 #include <sstream>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -155,12 +157,17 @@ void ownFileTable() {
   ::unshare(CLONE_FILES);
 }
 
-// A worker takes no signal: they go to the main thread, which waits, so no
-// write of a run is cut short by one (the flag stops the runs all the same).
-void work(Shared& shared) {
+// The calling thread takes no signal: they go to the main thread.
+void leaveSignalsToMain() {
   sigset_t all;
   sigfillset(&all);
   pthread_sigmask(SIG_BLOCK, &all, nullptr);
+}
+
+// A worker takes no signal: they go to the main thread, which waits, so no
+// write of a run is cut short by one (the flag stops the runs all the same).
+void work(Shared& shared) {
+  leaveSignalsToMain();
   ownFileTable();
   for (;;) {
     std::size_t i = interrupted(shared.request.limits) ? shared.rows.size() : shared.next.fetch_add(1);
@@ -211,25 +218,76 @@ void runAll(Shared& shared, std::ostream& err) {
 
 // Joins the JSON of every row into one file, a line each; a row not run is
 // a line of its file and a status of null.
-int writeJsonLines(const std::string& path, const std::vector<ClassRow>& rows, const std::string& work) {
-  return WriteOutputFile(path, [&](const ByteSink& sink) {
-    for (const ClassRow& row : rows) {
-      if (!row.ran) {
-        nlohmann::json line{{"file", ShownName(row.file)}, {"status", nullptr}};
-        if (!sink(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n")) return EIO;
+int writeJsonLines(const ByteSink& sink, const std::vector<ClassRow>& rows, const std::string& work) {
+  for (const ClassRow& row : rows) {
+    if (!row.ran) {
+      nlohmann::json line{{"file", ShownName(row.file)}, {"status", nullptr}};
+      if (!sink(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n")) return EIO;
+      continue;
+    }
+    std::ifstream in(work + "/" + numbered(row.number, ".json"), std::ios::binary);
+    char buffer[64 * 1024];
+    bool any = false;
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+      any = true;
+      if (!sink(std::string_view(buffer, std::size_t(in.gcount())))) return EIO;
+    }
+    if (!any) return EIO;  // the run's JSON was not written
+  }
+  return 0;
+}
+
+// One of the class's reports, written through `write`.
+struct Report {
+  Report(const char* n, ByteWriter w) : name(n), write(std::move(w)) {}
+  const char* name;
+  ByteWriter write;
+  std::unique_ptr<OutputFile> file;
+  int error = 0;
+};
+
+// Writes the reports into `folder`, telling each that failed on `err`:
+// false when any did. Each is written here in turn, where a signal can end
+// a write that blocks (a FIFO in the folder), and then put in place side by
+// side with the others, as each waits for its own file to reach the disk
+// and none needs another.
+bool writeReports(std::vector<Report>& reports, const std::string& folder, std::ostream& err) {
+  for (Report& report : reports) {
+    report.file = std::make_unique<OutputFile>(folder + "/" + report.name);
+    try {
+      if (!report.file->Open()) {
+        report.error = report.file->Error();
         continue;
       }
-      std::ifstream in(work + "/" + numbered(row.number, ".json"), std::ios::binary);
-      char buffer[64 * 1024];
-      bool any = false;
-      while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        any = true;
-        if (!sink(std::string_view(buffer, std::size_t(in.gcount())))) return EIO;
-      }
-      if (!any) return EIO;  // the run's JSON was not written
+      int error = report.write([&report](std::string_view bytes) { return report.file->Write(bytes); });
+      report.error = report.file->Error() != 0 ? report.file->Error() : error;
+    } catch (const std::bad_alloc&) {
+      report.error = ENOMEM;
     }
-    return 0;
-  });
+  }
+  auto commit = [](Report& report) {
+    if (!report.file->Commit()) report.error = report.file->Error();
+  };
+  std::vector<std::thread> commits;
+  for (Report& report : reports) {
+    if (report.error != 0) continue;
+    try {
+      commits.emplace_back([&report, &commit] {
+        leaveSignalsToMain();
+        commit(report);
+      });
+    } catch (const std::system_error&) {  // no thread to be had: here, then
+      commit(report);
+    }
+  }
+  for (std::thread& t : commits) t.join();
+  bool ok = true;
+  for (const Report& report : reports) {
+    if (report.error == 0) continue;
+    err << "pz-run: cannot write " << folder << "/" << report.name << ": " << std::strerror(report.error) << "\n";
+    ok = false;
+  }
+  return ok;
 }
 
 }  // namespace
@@ -300,27 +358,11 @@ RunnerStatus RunClass(const ClassRequest& request, std::ostream& err) {
 
   bool ok = shared.errors.empty();
   err << shared.errors;
-  struct Report {
-    const char* name;
-    std::function<int(const std::string&)> write;
-  } reports[] = {
-      {"results.jsonl", [&](const std::string& path) { return writeJsonLines(path, rows, work.Path()); }},
-      {"results.csv", [&](const std::string& path) { return WriteOutputFile(path, ClassCsv(rows)); }},
-      {"index.html", [&](const std::string& path) { return WriteOutputFile(path, ClassGallery(rows)); }},
-  };
-  for (const Report& report : reports) {
-    std::string path = request.folder + "/" + report.name;
-    int error = 0;
-    try {
-      error = report.write(path);
-    } catch (const std::bad_alloc&) {
-      error = ENOMEM;
-    }
-    if (error != 0) {
-      err << "pz-run: cannot write " << path << ": " << std::strerror(error) << "\n";
-      ok = false;
-    }
-  }
+  std::vector<Report> reports;
+  reports.emplace_back("results.jsonl", [&](const ByteSink& sink) { return writeJsonLines(sink, rows, work.Path()); });
+  reports.emplace_back("results.csv", [&](const ByteSink& sink) { return sink(ClassCsv(rows)) ? 0 : EIO; });
+  reports.emplace_back("index.html", [&](const ByteSink& sink) { return sink(ClassGallery(rows)) ? 0 : EIO; });
+  ok &= writeReports(reports, request.folder, err);
   if (!ok) return RunnerStatus::outputFailed;
   bool allRan = std::all_of(rows.begin(), rows.end(), [](const ClassRow& r) { return r.ran; });
   return allRan ? RunnerStatus::finished : RunnerStatus::stopped;

@@ -8,6 +8,10 @@
   classcheck.py limits PZ_RUN     --timeout, --scale, --svg and --no-lines
   classcheck.py signal PZ_RUN     a signal in the middle: status 3, what was
                                   done written, the rest not run
+  classcheck.py reports PZ_RUN    a report that cannot be written: its
+                                  message, status 4, the others written; a
+                                  FIFO in a report's place, whose wait a
+                                  signal ends
   classcheck.py terminal PZ_RUN   progress on a terminal (a pseudo-terminal):
                                   one bar redrawn, ended by a line end, also
                                   when a signal stops the class
@@ -387,6 +391,54 @@ def check_signal(pz_run):
     return problems
 
 
+def check_reports(pz_run):
+    problems = []
+    reports = ["results.jsonl", "results.csv", "index.html"]
+    with tempfile.TemporaryDirectory(prefix="pz-class-") as root:
+        for name in ("1_a.txt", "2_b.txt"):
+            with open(os.path.join(root, name), "wb") as f:
+                f.write(b"pen 1\nrun 10\n")
+        env = dict(os.environ, LC_ALL="C", TMPDIR=os.path.join(root, "tmp"))
+        os.mkdir(env["TMPDIR"])
+        # A folder in the place of each report in turn: that one fails, the
+        # rest of the class's outputs are written all the same.
+        for blocked in reports:
+            out = os.path.join(root, "out-" + blocked)
+            os.makedirs(os.path.join(out, blocked))
+            p = subprocess.run([pz_run, "--class", out, "1_a.txt", "2_b.txt"], cwd=root, env=env,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+            err = p.stderr.decode("utf-8", "replace")
+            if p.returncode != 4 or f"pz-run: cannot write {out}/{blocked}: Is a directory" not in err:
+                problems.append(f"{blocked} as a folder: status {p.returncode}, {err!r}")
+            written = [n for n in reports + ["001.png", "002.png"] if os.path.isfile(os.path.join(out, n))]
+            if written != [n for n in reports + ["001.png", "002.png"] if n != blocked]:
+                problems.append(f"{blocked} as a folder: written {written}")
+            if any(n.startswith(".") for n in os.listdir(out)):
+                problems.append(f"{blocked} as a folder: a temporary file was left: {os.listdir(out)}")
+        # A FIFO that no one reads in the gallery's place: the class waits
+        # for a reader, as a shell's redirection does, until a signal ends it.
+        out = os.path.join(root, "out-fifo")
+        os.mkdir(out)
+        os.mkfifo(os.path.join(out, "index.html"))
+        proc = subprocess.Popen([pz_run, "--class", out, "1_a.txt"], cwd=root, env=env, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE)
+        time.sleep(1.0)
+        proc.send_signal(signal.SIGINT)
+        try:
+            _, err = proc.communicate(timeout=30)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.communicate()
+            return problems + ["a signal did not end the wait for a FIFO's reader"]
+        if proc.returncode != 4 or b"cannot write" not in err:
+            problems.append(f"a FIFO report: status {proc.returncode}, {err!r}")
+        if not all(os.path.isfile(os.path.join(out, n)) for n in ("results.jsonl", "results.csv", "001.png")):
+            problems.append(f"a FIFO report: the other outputs: {os.listdir(out)}")
+        if os.listdir(env["TMPDIR"]):
+            problems.append("the private folders were left in TMPDIR")
+    return problems
+
+
 BAR = re.compile(r"\[(#*)(\.*)\] (\d+)/(\d+)")
 
 
@@ -484,7 +536,7 @@ def check_terminal(pz_run):
 
 def main():
     modes = {"results": check_results, "chromium": check_chromium, "limits": check_limits, "signal": check_signal,
-             "terminal": check_terminal}
+             "reports": check_reports, "terminal": check_terminal}
     if len(sys.argv) != 3 or sys.argv[1] not in modes:
         print(__doc__, file=sys.stderr)
         return 2
