@@ -33,8 +33,8 @@ bool HoldsStandIns(QStringView shown) {
   return std::any_of(shown.begin(), shown.end(), [](QChar c) { return isShownSpecial(c.unicode()); });
 }
 
-QString ShownText(QStringView real) {
-  if (!NeedsStandIns(real)) return real.toString();
+QString ShownText(const QString& real) {
+  if (!NeedsStandIns(real)) return real;  // shared, not copied
   QString shown;
   shown.reserve(real.size() + 8);
   for (QChar c : real) {
@@ -49,8 +49,8 @@ QString ShownText(QStringView real) {
   return shown;
 }
 
-QString RealText(QStringView shown) {
-  if (!HoldsStandIns(shown)) return shown.toString();
+QString RealText(const QString& shown) {
+  if (!HoldsStandIns(shown)) return shown;  // shared, not copied
   QString real;
   real.reserve(shown.size());
   for (qsizetype i = 0; i < shown.size(); ++i) {

@@ -26,11 +26,11 @@ inline constexpr char16_t kShownEscape = 0xF8F0;
 inline constexpr char16_t kStandIns[] = {0xF8F1, 0xF8F2, 0xF8F3, 0xF8F4};
 
 // The editor's form of a piece of program text.
-QString ShownText(QStringView real);
+QString ShownText(const QString& real);
 // The program's text of a piece of the editor's text: a stand-in is its
 // character, an escape followed by the escape or a stand-in is that
 // character as it is, an escape followed by anything else stays an escape.
-QString RealText(QStringView shown);
+QString RealText(const QString& shown);
 // Whether ShownText would change `real`.
 bool NeedsStandIns(QStringView real);
 // Whether `shown` holds a stand-in or an escape: a text to mark as such.
