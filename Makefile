@@ -10,7 +10,7 @@ JOBS       ?= $(shell nproc)
 # Building and running: compiler, Qt with its Japanese translation, the
 # libraries of pz-run, and a font with Japanese glyphs.
 RUN_PACKAGES  = cmake g++ make pkg-config qt6-base-dev qt6-translations-l10n libgl-dev \
-                nlohmann-json3-dev libpng-dev libkainjow-mustache-dev libcsv-dev \
+                nlohmann-json3-dev libpng-dev libkainjow-mustache-dev libcsv-dev libxcb1-dev \
                 fonts-noto-cjk
 # Testing: GoogleTest, an X server and its tools, Chromium for the help page,
 # clang for the fuzzers, the validators of the desktop files and icons, and

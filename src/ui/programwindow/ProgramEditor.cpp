@@ -1,6 +1,7 @@
 #include "ui/programwindow/ProgramEditor.h"
 
 #include <QFontDatabase>
+#include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -8,6 +9,7 @@
 #include <QTextBlockUserData>
 #include <QTextDocument>
 
+#include "ui/programwindow/PastedText.h"
 #include "ui/programwindow/ProgramHighlighter.h"
 #include "ui/programwindow/ShownText.h"
 
@@ -36,6 +38,21 @@ class Margin : public QWidget {
 };
 
 constexpr int kNumberPadding = 6;
+
+QString utf8(const char* text) { return QString::fromUtf8(text); }
+
+// The bytes of a piece of the editor's text in UTF-8, a block's end (U+2029
+// in a selection) one byte as a line end.
+std::size_t utf8Size(QStringView text) {
+  std::size_t bytes = 0;
+  for (QChar c : text) {
+    char16_t u = c.unicode();
+    bytes += u < 0x80 || u == QChar::ParagraphSeparator ? 1 : u < 0x800 || c.isSurrogate() ? 2 : 3;
+  }
+  return bytes;
+}
+
+QString tooLargeToPaste() { return utf8("貼り付けると 2 MB を超えるため、貼り付けませんでした"); }
 
 // Text from outside (a paste, a drop) in the editor's form: its lines ended
 // as the run ends them, each end a block break.
@@ -115,10 +132,57 @@ QMimeData* ProgramEditor::createMimeDataFromSelection() const {
   return data;
 }
 
+// The clipboard of another program may have text: it is asked only when
+// the paste comes, within its time limit (never for a menu's 貼り付け).
+bool ProgramEditor::canInsertFromMimeData(const QMimeData* source) const {
+  QClipboard::Mode mode;
+  if (IsForeignClipboard(source, mode)) return !isReadOnly();
+  return QPlainTextEdit::canInsertFromMimeData(source);
+}
+
 void ProgramEditor::insertFromMimeData(const QMimeData* source) {
-  if (isReadOnly() || !source || !source->hasText()) return;
-  insertPlainText(shownLines(source->text()));
+  if (isReadOnly() || !source) return;
+  QClipboard::Mode mode;
+  PastedText pasted;
+  if (IsForeignClipboard(source, mode)) pasted = ReadPastedText(mode, kEditableBytes);
+  else if (source->hasText()) pasted = {PastedText::State::text, source->text()};
+  switch (pasted.state) {
+    case PastedText::State::none: return;
+    case PastedText::State::noAnswer: return emit pasteRefused(utf8("クリップボードが応答しません"));
+    case PastedText::State::tooLarge: return emit pasteRefused(tooLargeToPaste());
+    case PastedText::State::text: break;
+  }
+  QString lines = shownLines(pasted.text);
+  if (std::optional<QString> why = PasteRefusal(lines)) return emit pasteRefused(*why);
+  insertPlainText(lines);
   ensureCursorVisible();
+}
+
+// The text after the paste in place of the selection: its size, and the
+// lines it makes (the first and the last joined to what stands before and
+// after the selection on their lines).
+std::optional<QString> ProgramEditor::PasteRefusal(const QString& shownLines) const {
+  if (std::size_t(shownLines.size()) > kEditableBytes) return tooLargeToPaste();
+  QTextCursor cursor = textCursor();
+  std::size_t bytes = utf8Size(shownLines);
+  for (QTextBlock block = document()->firstBlock(); block.isValid() && bytes <= kEditableBytes; block = block.next())
+    bytes += utf8Size(block.text()) + (block.next().isValid() ? 1 : 0);
+  if (bytes - utf8Size(cursor.selectedText()) > kEditableBytes) return tooLargeToPaste();
+  QTextBlock first = document()->findBlock(cursor.selectionStart());
+  QTextBlock last = document()->findBlock(cursor.selectionEnd());
+  qsizetype before = cursor.selectionStart() - first.position();
+  qsizetype after = last.position() + last.length() - 1 - cursor.selectionEnd();
+  qsizetype start = 0;
+  for (;;) {
+    qsizetype end = shownLines.indexOf('\n', start);
+    qsizetype length = (end < 0 ? shownLines.size() : end) - start;
+    if (start == 0) length += before;
+    if (end < 0) length += after;
+    if (length > kEditableLineChars)
+      return utf8("貼り付けると 1 行が 10,000 文字を超えるため、貼り付けませんでした");
+    if (end < 0) return std::nullopt;
+    start = end + 1;
+  }
 }
 
 void ProgramEditor::SetMarks(MarkLayer layer, const QList<QTextCursor>& marks) {

@@ -17,6 +17,7 @@
 #include <QTextEdit>
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "ui/programwindow/ProgramColours.h"
@@ -40,6 +41,11 @@ QFont Zoomed(const QFont& font, int steps);
 
 class ProgramEditor : public QPlainTextEdit {
   Q_OBJECT
+
+ signals:
+  // A paste or a drop brought nothing in: `why` says why (beyond the
+  // editor's limits, a clipboard that does not answer).
+  void pasteRefused(const QString& why);
 
  public:
   explicit ProgramEditor(QWidget* parent = nullptr);
@@ -83,6 +89,11 @@ class ProgramEditor : public QPlainTextEdit {
   // Repaints the margin, after what the marker painter shows has changed.
   void UpdateMargin();
 
+  // The text of a paste or a drop goes in only when the text stays within
+  // what the editor edits (kEditableBytes, kEditableLineChars); the reason
+  // it did not, or nothing.
+  std::optional<QString> PasteRefusal(const QString& shownLines) const;
+
   // The margin's width for the current number of lines.
   int MarginWidth() const;
   void PaintMargin(QPaintEvent* event);
@@ -93,6 +104,7 @@ class ProgramEditor : public QPlainTextEdit {
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   QMimeData* createMimeDataFromSelection() const override;
+  bool canInsertFromMimeData(const QMimeData* source) const override;
   void insertFromMimeData(const QMimeData* source) override;
 
  private:

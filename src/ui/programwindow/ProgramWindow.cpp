@@ -219,6 +219,7 @@ ProgramWindow::ProgramWindow(std::string appFolder, ProgramWindowSetup setup, QW
   connect(warningTimer_, &QTimer::timeout, this, &ProgramWindow::findWarnings);
   connect(editor_->document(), &QTextDocument::contentsChanged, warningTimer_, qOverload<>(&QTimer::start));
   connect(editor_, &QPlainTextEdit::cursorPositionChanged, this, &ProgramWindow::showHintText);
+  connect(editor_, &ProgramEditor::pasteRefused, this, &ProgramWindow::SetStatus);
   watcher_ = new QFileSystemWatcher(this);
   diskTimer_ = new QTimer(this);
   diskTimer_->setSingleShot(true);
