@@ -127,6 +127,15 @@ try {
     check(same(await downloaded("sjis.txt"), sjisEdited),
           "saved after an edit, a Shift_JIS file keeps its encoding and every other line and line end");
 
+    await plain.evaluate(() => window.pzTest.replace("= 7", "= 8"));
+    await wait(500);
+    const typedOnce = await plain.evaluate(() => window.pzTest.program().unsaved);
+    await plain.evaluate(() => window.pzTest.replace("= 8", "= 7"));
+    await wait(500);
+    check(typedOnce && !(await plain.evaluate(() => window.pzTest.program().unsaved)) &&
+          !(await plain.$eval("#program-list", (l) => l.selectedOptions[0].textContent)).includes("*"),
+          "typed back to its saved text, a program has nothing unsaved");
+
     await openThroughInput(plain, "dup.txt", duplicateFile);
     await plain.click("#tb-save");
     check(same(await downloaded("dup.txt"), duplicateFile), "a file CP932 cannot write back is its own bytes while unedited");
@@ -138,6 +147,20 @@ try {
           dialogs.some((d) => d.message.includes("Shift_JIS でそのまま書き戻せない文字")),
           "edited, it is saved in UTF-8 once the user agrees");
     await plain.close();
+
+    // Without IndexedDB the page works on, its programs in memory, and says so.
+    const forgetful = await browser.newPage();
+    answering(forgetful);
+    await forgetful.evaluateOnNewDocument(() => { Object.defineProperty(window, "indexedDB", { value: undefined }); });
+    await forgetful.goto(`${url}?program=forget.txt`, { waitUntil: "load" });
+    await ready(forgetful);
+    await forgetful.evaluate(() => window.pzTest.setProgram("dim m\n"));
+    answers.push("memory.txt");
+    await forgetful.click("#rename");
+    await opened(forgetful, "memory.txt");
+    check((await statusOf(forgetful)).includes("保存できません") && (await forgetful.evaluate(() => window.pzTest.text())) === "dim m\n",
+          "without IndexedDB the page keeps its programs in memory and says so");
+    await forgetful.close();
 
     // With the File System Access API: the file is written back in place.
     await page.evaluate(async (bytes) => {

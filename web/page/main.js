@@ -8,7 +8,7 @@ import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
 import { WIDTH, HEIGHT, createEngine, runProgram } from "./engine.js";
 import { itemColours } from "./highlight.js";
 import { createDrawingArea } from "./drawing.js";
-import { Programs, lineEnds } from "./programs.js";
+import { Programs, lineEnds, failure } from "./programs.js";
 import { pickDeviceFile, writeDeviceFile, download, textFileName, zipPrograms } from "./files.js";
 
 const $ = (id) => document.getElementById(id);
@@ -96,6 +96,10 @@ const programs = new Programs(editor, tools, {
   },
 });
 const currentName = () => programs.current?.name ?? "program.txt";
+// An action on the programs whose failure (a full storage, say) is told in
+// the program list's status line.
+const reported = (action) => (...args) =>
+  Promise.resolve().then(() => action(...args)).catch((e) => { $("program-status").textContent = failure(e); });
 const programBytes = () => programs.runBytes();
 
 function mark(line, kind) {
@@ -177,10 +181,10 @@ async function pngBlob(pixels = rgba) {
 }
 
 // 開く: a program file of the device, kept in the browser and opened.
-$("Command1").onclick = async () => {
+$("Command1").onclick = reported(async () => {
   const file = await pickDeviceFile($("file-input"));
   if (file) await programs.add(file.name, file.bytes, { handle: file.handle });
-};
+});
 $("Command2").onclick = () => (state.state === "idle" ? run() : stop());
 $("Command3").onclick = clear;
 $("Command4").onclick = single;
@@ -198,25 +202,25 @@ $("tb-run").onclick = run;
 $("tb-stop").onclick = stop;
 $("tb-step").onclick = step;
 $("tb-resume").onclick = resume;
-$("tb-save").onclick = () => programs.save({ writeFile: writeDeviceFile, download });
+$("tb-save").onclick = reported(() => programs.save({ writeFile: writeDeviceFile, download }));
 $("tb-download").onclick = () => {
   const bytes = programs.currentBytes();
   if (bytes) download(textFileName(currentName()), bytes);
 };
-$("tb-download-all").onclick = async () => {
+$("tb-download-all").onclick = reported(async () => {
   const all = await programs.everyProgram();
   if (!all.length) { $("program-status").textContent = "ブラウザーに保存されたプログラムがありません。"; return; }
   download("pz-programs.zip", zipPrograms(all), "application/zip");
   const changed = all.filter((p) => p.changed).map((p) => `「${p.name}」`);
   if (changed.length) $("program-status").textContent = `${changed.join("")}は Shift_JIS で書き戻せない文字を含むため、UTF-8 にしました。`;
-};
-$("program-list").onchange = () => programs.open($("program-list").value);
-$("rename").onclick = async () => {
+});
+$("program-list").onchange = reported(() => programs.open($("program-list").value));
+$("rename").onclick = reported(async () => {
   const name = prompt("新しい名前", currentName());
   if (name != null) await programs.rename(name.trim());
-};
-$("delete").onclick = () => programs.remove();
-$("Text5").onchange = () => programs.open($("Text5").value.trim() || currentName());
+});
+$("delete").onclick = reported(() => programs.remove());
+$("Text5").onchange = reported(() => programs.open($("Text5").value.trim() || currentName()));
 $("turtle").onchange = schedulePaint;
 const pace = $("pace");
 pace.append(new Option("最速", "0"), ...Array.from({ length: 30 }, (_, i) => new Option(String(i + 1), String(i + 1))));
@@ -235,11 +239,11 @@ document.addEventListener("keydown", (e) => {
 // closing asks first.
 window.addEventListener("beforeunload", (e) => {
   if (!programs.dirty) return;
-  programs.flushDraft();
+  programs.flushDraft().catch(() => {});
   e.preventDefault();
   e.returnValue = "";
 });
-document.addEventListener("visibilitychange", () => { if (document.visibilityState === "hidden") programs.flushDraft(); });
+document.addEventListener("visibilitychange", () => { if (document.visibilityState === "hidden") programs.flushDraft().catch(() => {}); });
 
 // ---------------------------------------------------------------- the script interface
 
@@ -295,7 +299,7 @@ function setTextAsTyped(text) {
 paint();
 if ("serviceWorker" in navigator) navigator.serviceWorker.register("sw.js").catch(() => {});
 worker.postMessage({ type: "load", wasm: await wasm });
-await programs.open(new URLSearchParams(location.search).get("program") ?? "demo1.txt");
+await reported(() => programs.open(new URLSearchParams(location.search).get("program") ?? "demo1.txt"))();
 await readyPromise;
 document.body.dataset.ready = "true";
 document.body.dataset.readyMs = String(Math.round(performance.now()));

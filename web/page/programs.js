@@ -15,6 +15,12 @@
 import { StateField, StateEffect } from "@codemirror/state";
 import { openDB } from "idb";
 
+// What went wrong, for the user: a full storage named as such.
+export function failure(e) {
+  if (e?.name === "QuotaExceededError") return "ブラウザーの保存領域が足りません。";
+  return `プログラムを保存できませんでした。\n${e?.message ?? e}`;
+}
+
 export const EXAMPLES = ["demo1.txt", "grid.txt", "spiral.txt", "star.txt", "tree.txt"];
 const BOM = [0xef, 0xbb, 0xbf];
 const DRAFT_MS = 300;
@@ -135,6 +141,28 @@ export function nameProblem(name) {
 
 // ---------------------------------------------------------------- the programs
 
+// The store of the programs: IndexedDB's, or where the browser gives none
+// (or refuses it) one in memory for this page, which `told` says.
+async function openShelf(told) {
+  try {
+    return await openDB("pz", 1, { upgrade(d) { d.createObjectStore("programs", { keyPath: "name" }); } });
+  } catch {
+    told("このブラウザーにはプログラムを保存できません。ページを閉じると、プログラムは失われます。");
+    const records = new Map();
+    const store = {
+      put: async (r) => { records.set(r.name, structuredClone(r)); },
+      delete: async (name) => { records.delete(name); },
+    };
+    return {
+      get: async (_, name) => structuredClone(records.get(name)),
+      getAll: async () => [...records.values()].map((r) => structuredClone(r)),
+      put: (_, r) => store.put(r),
+      delete: (_, name) => store.delete(name),
+      transaction: () => ({ store, done: Promise.resolve() }),
+    };
+  }
+}
+
 // `view`: the editor (with `lineEnds` among its extensions); `tools`: the
 // module's page instance; `hooks`: setText(text) puts a text without
 // counting as an edit, setReadOnly(bool), told(message) shows a message,
@@ -144,7 +172,8 @@ export class Programs {
     this.view = view;
     this.tools = tools;
     this.hooks = hooks;
-    this.db = openDB("pz", 1, { upgrade(d) { d.createObjectStore("programs", { keyPath: "name" }); } });
+    this.notice = "";  // what the user is told whatever program is open
+    this.db = openShelf((message) => { this.notice = message; hooks.told(message); });
     navigator.storage?.persist?.().catch(() => {});
     this.current = null;     // {name, bytes, encoding, exact, unreadable, handle, fromDevice}
     this.dirty = false;      // text typed since the last save
@@ -206,6 +235,7 @@ export class Programs {
     this.readOnly = !editable;
     this.hooks.setReadOnly(this.readOnly);
     this.hooks.opened(name);
+    if (this.notice) this.hooks.told(this.notice);
     await this.list();
   }
 
@@ -219,7 +249,7 @@ export class Programs {
     if (this.readOnly || !this.current) return;
     this.dirty = true;
     clearTimeout(this.draftTimer);
-    this.draftTimer = setTimeout(() => this.flushDraft(), DRAFT_MS);
+    this.draftTimer = setTimeout(() => this.flushDraft().catch((e) => this.hooks.told(failure(e))), DRAFT_MS);
   }
 
   async flushDraft() {
@@ -229,9 +259,13 @@ export class Programs {
     const { name, bytes, encoding, handle, fromDevice } = this.current;
     const draft = textWithEnds(this.view.state);
     const kept = await this.record(name);
-    if (kept?.draft === draft) return;
-    await (await this.db).put("programs", { name, bytes, encoding, date: Date.now(), draft, handle, fromDevice });
+    // Typed back to the saved text: nothing is unsaved any more.
+    const saved = bytes && sameBytes(encodeProgram(this.tools, draft, encoding), bytes);
+    if (saved) this.dirty = false;
+    if (saved ? kept?.draft == null : kept?.draft === draft) return this.list();
+    await (await this.db).put("programs", { name, bytes, encoding, date: Date.now(), draft: saved ? undefined : draft, handle, fromDevice });
     this.announce(name);
+    await this.list();
   }
 
   // The text's bytes for a save in the program's encoding; a Shift_JIS
@@ -336,7 +370,10 @@ export class Programs {
     if (!name) return false;
     if (this.readOnly) { this.hooks.told(`「${name}」は別のタブで編集中です。`); return false; }
     const builtIn = EXAMPLES.includes(name);
-    if (!await this.record(name)) { this.hooks.told(`「${name}」は組み込みの例です。削除できません。`); return false; }
+    if (!await this.record(name)) {
+      this.hooks.told(builtIn ? `「${name}」は組み込みの例です。削除できません。` : `「${name}」はまだ保存されていません。`);
+      return false;
+    }
     const question = builtIn ? `「${name}」への変更を削除して、元の例に戻しますか？` : `「${name}」を削除しますか？`;
     if (!confirm(question)) return false;
     clearTimeout(this.draftTimer);
