@@ -24,4 +24,12 @@ RunCommands CommandsFor(Session::State state) {
   return RunCommands{};  // never reached: every state has its row
 }
 
+Key RunOrResume(Session& session, std::string_view shown, std::string_view bytes) {
+  if (session.Held()) {
+    session.Resume();
+    return Key::none;
+  }
+  return session.Start(shown, bytes);
+}
+
 }  // namespace pz

@@ -21,4 +21,9 @@ struct RunCommands {
 
 RunCommands CommandsFor(Session::State state);
 
+// 実行 as the rule has it: idle, starts a run of the program (as
+// Session::Start does, with its key); held, lets the run go on; otherwise
+// nothing. Returns none, or the key that kept a run from starting.
+Key RunOrResume(Session& session, std::string_view shown, std::string_view bytes);
+
 }  // namespace pz

@@ -23,6 +23,7 @@
 #include "base/LineItems.h"
 #include "base/Program.h"
 #include "turtle/Svg.h"
+#include "session/RunCommands.h"
 #include "web/WebHost.h"
 
 // The page's clock, in milliseconds (the worker's performance.now(), or a
@@ -115,6 +116,11 @@ PZ_EXPORT(pz_out) const char* pz_out(Entry* e) { return e->out.c_str(); }
 // The moves of the session; each returns the reports it made.
 PZ_EXPORT(pz_start) int pz_start(Entry* e, std::uint32_t nameLength) {
   e->host.Run().Start(pz::nameIn(e, nameLength), pz::bytesIn(e, nameLength));
+  return e->host.TakeReports();
+}
+// 実行: starts a run when idle, lets a held run go on.
+PZ_EXPORT(pz_run) int pz_run(Entry* e, std::uint32_t nameLength) {
+  pz::RunOrResume(e->host.Run(), pz::nameIn(e, nameLength), pz::bytesIn(e, nameLength));
   return e->host.TakeReports();
 }
 // A batch with the session's time for one.

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "session/RunCommands.h"
 #include "turtle/Svg.h"
 
 namespace pz {
@@ -63,6 +64,8 @@ std::string WebHost::StateJson() {
              {"hint", idle ? hint_ : std::string()},
              {"warnings", idle ? warningsJson(warnings_) : Json::array()},
              {"linesComplete", session_.Drawing().Complete()}};
+  RunCommands commands = CommandsFor(session_.GetState());
+  state["commands"] = Json{{"run", commands.run}, {"step", commands.step}, {"stop", commands.stop}, {"clear", commands.clear}};
   return dumped(state);
 }
 

@@ -35,7 +35,8 @@ class WebHost {
   Key LastKey() const { return lastKey_; }
 
   // The page's state as JSON: fields, state, the last end's key and
-  // message, steps, lines, store, hint and warnings (both of the last end).
+  // message, steps, lines, store, hint and warnings (both of the last end),
+  // and the run commands the state lets act (実行, 次の文, 停止, クリア).
   std::string StateJson();
   // pz-run's JSON object for the last run.
   std::string RunJson();

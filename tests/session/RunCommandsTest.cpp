@@ -47,8 +47,7 @@ TEST(RunCommands, EachStateEnablesExactlyTheCommandsThatActThere) {
       Host h(c.state);
       ASSERT_EQ(h.session.GetState(), c.state) << name;
       auto before = h.Now();
-      if (h.session.Held()) h.session.Resume();
-      else h.session.Start("p.txt", h.program);
+      RunOrResume(h.session, "p.txt", h.program);
       EXPECT_EQ(h.Now() != before, c.commands.run) << name;
     }
     {  // 次の文

@@ -304,6 +304,11 @@ try {
   }
   check(JSON.stringify(pick(await page.evaluate(() => window.pz.state()), FIELDS)) === JSON.stringify(pick(native(demo1, k).json, FIELDS)),
         `F10 ${k} times is pz-run --max-steps ${k}`);
+  const heldCommands = await page.evaluate(() => ["tb-run", "tb-step", "tb-stop", "Command3"].map((id) => !document.getElementById(id).disabled));
+  check(JSON.stringify(heldCommands) === "[true,true,true,false]", `held, 実行, 次の文 and 停止 act and クリア does not: ${heldCommands}`);
+  await page.keyboard.press("F5");  // 実行 lets the held run go on
+  await page.waitForFunction((n) => window.pz.state().steps > n, { timeout: 5000, polling: 5 }, k);
+  check(await page.evaluate(() => window.pz.state().state !== "held"), "実行 lets a held run go on");
   await page.keyboard.press("Escape");
   await ended();
 

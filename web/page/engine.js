@@ -59,6 +59,8 @@ export async function createEngine(module, storeFolder = new PreopenDirectory("/
     keyName,
     keyMessage: (key) => text(x.pz_key_message(host, key)),
     start: (name, program) => x.pz_start(host, putProgram(name, program)),
+    // 実行: starts a run when idle, lets a held run go on.
+    run: (name, program) => x.pz_run(host, putProgram(name, program)),
     batch: () => x.pz_batch(host),
     // When the next batch is due, on the engine's clock; -1: none is.
     nextBatch: () => x.pz_next_batch(host),

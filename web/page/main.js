@@ -133,7 +133,14 @@ function show(ended) {
   const running = state.state !== "idle";
   $("Command2").textContent = running ? STOP : RUN;
   $("Command2").title = running ? "描画プログラムを停止" : "描画プログラムを実行";
-  $("Command1").disabled = $("Command3").disabled = $("Command4").disabled = running;
+  $("Command1").disabled = $("Command4").disabled = running;
+  // the run commands the module says the state lets act
+  const commands = state.commands ?? { run: true, step: true, stop: false, clear: true };
+  $("tb-run").disabled = !commands.run;
+  $("tb-step").disabled = !commands.step;
+  $("tb-stop").disabled = !commands.stop;
+  $("Command3").disabled = !commands.clear;
+  $("tb-resume").disabled = state.state !== "held";
   if (state.state === "held") mark(state.nextLine, "current");
   else if (running) mark(state.line, "current");
   if (ended) {
@@ -163,16 +170,17 @@ function showVariables(store) {
 
 // ---------------------------------------------------------------- actions
 
+// 実行 starts a run, or lets a held one go on.
 function run() {
-  if (state.state !== "idle") return;
-  $("hint").textContent = "";
-  worker.postMessage({ type: "start", name: currentName(), program: programBytes() });
+  if (state.commands && !state.commands.run) return;
+  if (state.state === "idle") $("hint").textContent = "";
+  worker.postMessage({ type: "run", name: currentName(), program: programBytes() });
 }
-function stop() { if (state.state !== "idle") worker.postMessage({ type: "stop" }); }
+function stop() { if (state.commands?.stop) worker.postMessage({ type: "stop" }); }
 function step() { $("hint").textContent = ""; worker.postMessage({ type: "step", name: currentName(), program: programBytes() }); }
 function resume() { worker.postMessage({ type: "resume" }); }
 function single() { if (state.state === "idle") worker.postMessage({ type: "single", display: $("Text1").value }); }
-function clear() { if (state.state === "idle") worker.postMessage({ type: "clear" }); }
+function clear() { if (state.commands?.clear ?? true) worker.postMessage({ type: "clear" }); }
 
 async function pngBlob(pixels = rgba) {
   const c = new OffscreenCanvas(WIDTH, HEIGHT);

@@ -6,7 +6,7 @@
 // about 10 ms so that a message, 停止 above all, is taken within one; at a
 // slow pace when the next statement is due).
 //
-// Messages in: {type: "start" | "step", name, program}, "stop", "hold",
+// Messages in: {type: "run" | "step", name, program} (実行 and 次の文), "stop", "hold",
 // "resume", {type: "pace", perSecond}, {type: "single", display}, "clear", "svg".
 // Messages out: {type: "ready", nomemMessage}, {type: "progress", state,
 // rgba}, {type: "ended", state, rgba} and, when asked, {type: "svg", svg}
@@ -110,7 +110,7 @@ onmessage = async ({ data }) => {
   if (!engine) return;
   guarded(() => {
     switch (data.type) {
-      case "start": return show(engine.start(data.name, data.program));
+      case "run": return show(engine.run(data.name, data.program));
       case "step": return show(engine.step(data.name, data.program));
       case "stop": return show(engine.stop());
       case "hold": return show(engine.hold());
