@@ -173,6 +173,9 @@ try {
     }, Array.from(sjisFile));
     await page.click("#Command1");
     await opened(page, "device.txt");
+    await page.evaluate(() => { const t = document.getElementById("Text5"); t.value = "device.txt"; t.dispatchEvent(new Event("change")); });
+    await wait(200);
+    check(!(await page.evaluate(() => window.pzTest.program().readOnly)), "a tab that opens its own program again still edits it");
     await page.evaluate(() => window.pzTest.replace("run 10", "run 20"));
     await page.click("#tb-save");
     await page.waitForFunction(() => document.getElementById("program-status").textContent === "保存しました", { timeout: 5000 });

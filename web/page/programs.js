@@ -392,23 +392,24 @@ export class Programs {
   // and may edit once the other tab lets go. Without Web Locks every tab
   // edits.
   async claim(name) {
+    if (this.lock?.name === name) return this.lock.held;  // held already, or waited for
     this.lock?.release();
     this.lock = null;
     if (!navigator.locks) return true;
     const key = `pz-program:${name}`;
-    const hold = (lock) => new Promise((release) => { this.lock = { release, abort: () => {} }; });
+    const hold = () => new Promise((release) => { this.lock = { name, held: true, release }; });
     const now = await new Promise((resolve) => {
       navigator.locks.request(key, { ifAvailable: true }, (lock) => {
         resolve(Boolean(lock));
-        return lock ? hold(lock) : undefined;
+        return lock ? hold() : undefined;
       }).catch(() => resolve(true));
     });
     if (now) return true;
     const controller = new AbortController();
-    this.lock = { release: () => controller.abort(), abort: () => controller.abort() };
-    navigator.locks.request(key, { signal: controller.signal }, async (lock) => {
-      if (this.current?.name !== name) return undefined;  // moved on meanwhile: let go at once
-      const held = hold(lock);
+    this.lock = { name, held: false, release: () => controller.abort() };
+    navigator.locks.request(key, { signal: controller.signal }, async () => {
+      if (this.lock?.name !== name) return undefined;  // moved on meanwhile: let go at once
+      const held = hold();
       await this.show(name, true);
       this.hooks.told(`「${name}」を編集できるようになりました。`);
       return held;
