@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -123,6 +124,9 @@ void syncFolder(const std::string& folder) {
 
 OutputFile::OutputFile(std::string path, Fifo fifo) : path_(std::move(path)), fifo_(fifo) {}
 
+OutputFile::OutputFile(std::string path, Limit limit)
+    : path_(std::move(path)), fifo_(Fifo::failWithoutReader), limit_(limit) {}
+
 OutputFile::~OutputFile() { abandon(); }
 
 bool OutputFile::fail(int error) {
@@ -158,8 +162,24 @@ bool OutputFile::openDirect(bool append) {
   int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (append ? O_APPEND : 0) | (noWait ? O_NONBLOCK : 0);
   fd_ = ::open(path_.c_str(), flags);
   if (fd_ < 0) return fail(errno);
-  if (noWait && ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK & ~O_CLOEXEC) != 0) return fail(errno);
+  if (noWait && !limit_ && ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK & ~O_CLOEXEC) != 0) return fail(errno);
   return true;
+}
+
+// A target that has no room for the next bytes, under a limit: waits for
+// room until the deadline or the cancel. False with the reason as the error.
+bool OutputFile::waitForRoom() {
+  using Clock = std::chrono::steady_clock;
+  for (;;) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(limit_->deadline - Clock::now()).count();
+    if (left <= 0) return fail(ETIMEDOUT);
+    pollfd wait[2] = {{fd_, POLLOUT, 0}, {limit_->cancel, POLLIN, 0}};
+    int n = ::poll(wait, limit_->cancel >= 0 ? 2 : 1, int(std::min<long long>(left, INT_MAX)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(errno);
+    if (limit_->cancel >= 0 && wait[1].revents != 0) return fail(ECANCELED);
+    if (wait[0].revents != 0) return true;  // room, or an error the next write tells
+  }
 }
 
 // Makes the temporary file beside the target: O_EXCL so it is ours, mode
@@ -194,6 +214,10 @@ bool OutputFile::Write(std::string_view bytes) {
   const std::size_t piece = temp_.empty() ? std::size_t(PIPE_BUF) : bytes.size();
   while (!bytes.empty()) {
     ssize_t n = ::write(fd_, bytes.data(), std::min(bytes.size(), piece));
+    if (n < 0 && limit_ && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      if (!waitForRoom()) return false;
+      continue;
+    }
     if (n < 0) return fail(errno);
     if (n == 0) return fail(EIO);
     bytes.remove_prefix(std::size_t(n));
@@ -219,8 +243,9 @@ bool OutputFile::Commit() {
 
 std::string OutputFile::Reason() const { return error_ == 0 ? std::string() : std::string(std::strerror(error_)); }
 
-int WriteOutputFile(const std::string& path, const ByteWriter& writer, OutputFile::Fifo fifo) {
-  OutputFile file(path, fifo);
+namespace {
+
+int writeWhole(OutputFile& file, const ByteWriter& writer) {
   if (!file.Open()) return file.Error();
   int error = writer([&file](std::string_view bytes) { return file.Write(bytes); });
   if (file.Error() != 0) return file.Error();  // the real cause beats the writer's
@@ -228,8 +253,28 @@ int WriteOutputFile(const std::string& path, const ByteWriter& writer, OutputFil
   return file.Commit() ? 0 : file.Error();
 }
 
+ByteWriter bytesWriter(std::string_view bytes) {
+  return [bytes](const ByteSink& sink) { return sink(bytes) ? 0 : EIO; };
+}
+
+}  // namespace
+
+int WriteOutputFile(const std::string& path, const ByteWriter& writer, OutputFile::Fifo fifo) {
+  OutputFile file(path, fifo);
+  return writeWhole(file, writer);
+}
+
 int WriteOutputFile(const std::string& path, std::string_view bytes, OutputFile::Fifo fifo) {
-  return WriteOutputFile(path, [bytes](const ByteSink& sink) { return sink(bytes) ? 0 : EIO; }, fifo);
+  return WriteOutputFile(path, bytesWriter(bytes), fifo);
+}
+
+int WriteOutputFile(const std::string& path, const ByteWriter& writer, const OutputFile::Limit& limit) {
+  OutputFile file(path, limit);
+  return writeWhole(file, writer);
+}
+
+int WriteOutputFile(const std::string& path, std::string_view bytes, const OutputFile::Limit& limit) {
+  return WriteOutputFile(path, bytesWriter(bytes), limit);
 }
 
 }  // namespace pz

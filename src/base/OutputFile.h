@@ -3,7 +3,9 @@
 // is renamed over the target, so a failed write leaves the old file as it was.
 #pragma once
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,7 +39,20 @@ class OutputFile {
   // fails at once (ENXIO) when it has none, for a caller that must not block.
   enum class Fifo { wait, failWithoutReader };
 
+  // How long a write may wait for a target written in place that takes its
+  // bytes slowly or never (a pipe or FIFO whose reader does not read): until
+  // `deadline`, when it fails with ETIMEDOUT, or until the descriptor
+  // `cancel` becomes readable, when it fails with ECANCELED. Such a target
+  // is opened and written without blocking: a FIFO without a reader fails
+  // at once (ENXIO), as with Fifo::failWithoutReader. A regular file is
+  // written as always.
+  struct Limit {
+    std::chrono::steady_clock::time_point deadline;
+    int cancel = -1;
+  };
+
   explicit OutputFile(std::string path, Fifo fifo = Fifo::wait);
+  OutputFile(std::string path, Limit limit);
   // A write that was not committed is abandoned: its temporary file removed.
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
@@ -61,10 +76,12 @@ class OutputFile {
   bool fail(int error);
   bool openDirect(bool append);
   bool openTemporary(const std::string& folder, const std::string& name, int mode);
+  bool waitForRoom();
   void abandon();
 
   std::string path_;    // as given
   Fifo fifo_;
+  std::optional<Limit> limit_;
   std::string target_;  // the file the temporary one is renamed over; "" when written directly
   std::string temp_;    // the temporary file; "" when written directly
   int fd_ = -1;
@@ -75,5 +92,8 @@ class OutputFile {
 // or the errno value of the first failure, the target left as it was.
 int WriteOutputFile(const std::string& path, const ByteWriter& writer, OutputFile::Fifo fifo = OutputFile::Fifo::wait);
 int WriteOutputFile(const std::string& path, std::string_view bytes, OutputFile::Fifo fifo = OutputFile::Fifo::wait);
+// The same within a limit of waiting.
+int WriteOutputFile(const std::string& path, const ByteWriter& writer, const OutputFile::Limit& limit);
+int WriteOutputFile(const std::string& path, std::string_view bytes, const OutputFile::Limit& limit);
 
 }  // namespace pz

@@ -160,6 +160,48 @@ TEST(OutputFile, AFifoIsWrittenDirectly) {
   EXPECT_EQ(received, std::string(300000, 'g'));  // once open, the writes wait for the reader
 }
 
+// Within a limit, a FIFO whose reader does not read fails when the deadline
+// passes or the cancel descriptor is readable, whichever comes first; one
+// whose reader reads takes every byte, slowly as it may; a regular file is
+// written as always.
+TEST(OutputFile, ALimitEndsAWaitForAReaderThatDoesNotRead) {
+  using namespace std::chrono_literals;
+  test::TempFolder folder;
+  std::string fifo = folder.Path() + "/fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  int cancel[2];
+  ASSERT_EQ(::pipe(cancel), 0);
+  const std::string big(300000, 'h');
+  auto in = [](std::chrono::milliseconds ms) { return std::chrono::steady_clock::now() + ms; };
+
+  EXPECT_EQ(WriteOutputFile(fifo, big, OutputFile::Limit{in(5000ms), cancel[0]}), ENXIO) << "no reader: at once";
+  int idle = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // a reader that never reads
+  ASSERT_GE(idle, 0);
+  EXPECT_EQ(WriteOutputFile(fifo, big, OutputFile::Limit{in(200ms), cancel[0]}), ETIMEDOUT);
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(::write(cancel[1], "x", 1), 1);
+  });
+  EXPECT_EQ(WriteOutputFile(fifo, big, OutputFile::Limit{in(60000ms), cancel[0]}), ECANCELED);
+  canceller.join();
+  ::close(idle);
+
+  std::string received;
+  std::thread reader([&] { received = test::ReadFile(fifo); });
+  int written = ENXIO;
+  while (written == ENXIO) written = WriteOutputFile(fifo, big, OutputFile::Limit{in(60000ms), -1});
+  reader.join();
+  EXPECT_EQ(written, 0);
+  EXPECT_EQ(received, big);
+
+  std::string file = folder.Path() + "/plain.txt";
+  EXPECT_EQ(WriteOutputFile(file, big, OutputFile::Limit{in(5000ms), cancel[0]}), 0) << "a cancel already sent is no matter";
+  EXPECT_EQ(test::ReadFile(file), big);
+  EXPECT_EQ(namesIn(folder.Path()), (std::vector<std::string>{"fifo", "plain.txt"}));
+  ::close(cancel[0]);
+  ::close(cancel[1]);
+}
+
 // A name that stands for an open descriptor writes through it: a pipe gets
 // the bytes, a file is appended to and stays the same file.
 TEST(OutputFile, ADescriptorIsWrittenThrough) {
