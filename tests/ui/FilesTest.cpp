@@ -7,10 +7,14 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/SmallDisk.h"
 #include "turtle/Svg.h"
@@ -183,6 +187,59 @@ TEST(Popup, AFailedSaveLeavesTheOldFile) {
     std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(kept, old) << name;
   }
+}
+
+// A target that takes nothing in time (a FIFO whose reader does not read)
+// fails the save once the limit has passed, saying so; the window answers
+// meanwhile (a run starts and 停止 ends it), and its close box ends the
+// wait at once, telling nothing. Nothing is left beside the FIFO.
+TEST(Popup, ASaveThatIsNotTakenEndsAtTheLimit) {
+  TestWindow w;
+  TempFolder out;
+  QString endless = w.Program("forever.txt", "pen 1\n:a\nrot ++1\nrun 1\ngoto :a\n");
+  w.RunToEnd(w.Program("p.txt", "pen 1\nrun 400\n"));
+  std::string fifo = out.Path() + "/stuck.svg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // never reads
+  int filler = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_GE(filler, 0);
+  const std::string block(4096, 'x');
+  while (::write(filler, block.data(), block.size()) > 0) {
+  }  // the pipe is full: any save into it waits
+  for (bool closeBox : {false, true}) {
+    SCOPED_TRACE(closeBox ? "close box" : "limit");
+    w.Record().messages.clear();
+    w.Record().saveAnswer = QString::fromStdString(fifo);
+    bool ran = false;
+    QTimer::singleShot(200, &w.Form(), [&] {
+      w.Controls().text5->setText(endless);
+      w.Controls().command2->click();
+    });
+    QTimer::singleShot(700, &w.Form(), [&] {
+      ran = w.Running();
+      if (closeBox) w.Form().close();
+      else w.Controls().command2->click();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    w.Controls().mnPicSave->trigger();
+    EXPECT_TRUE(ran) << "the window did not answer while it saved";
+    EXPECT_TRUE(WaitFor([&] { return !w.Running(); }));
+    if (closeBox) {
+      EXPECT_LT(clock.elapsed(), kWriteLimit.count()) << "the close box did not end the wait";
+      EXPECT_TRUE(w.Record().messages.empty());
+      EXPECT_FALSE(w.Form().isVisible());
+    } else {
+      EXPECT_EQ(w.Record().messages, std::vector<QString>{SaveFailureMessage(QString::fromStdString(fifo), ETIMEDOUT)});
+      EXPECT_TRUE(w.Record().messages.front().contains(QString::fromUtf8("5 秒待っても受け取りませんでした")));
+    }
+  }
+  ::close(filler);
+  ::close(reader);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(out.Path())) left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"stuck.svg"});
 }
 
 // The save dialog offers PNG and SVG; the chosen filter gives a name without

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <cerrno>
 
 #include "base/OutputFile.h"
 #include "turtle/Png.h"
@@ -11,31 +12,27 @@
 namespace pz {
 namespace {
 
-// The window never waits for a FIFO's reader: a FIFO that no one reads is a
-// failed save, not a frozen window.
-constexpr OutputFile::Fifo kNoWait = OutputFile::Fifo::failWithoutReader;
-
 // The name as the bytes the file system sees.
 std::string pathBytes(const QString& path) {
   QByteArray bytes = QFile::encodeName(path);
   return std::string(bytes.constData(), std::size_t(bytes.size()));
 }
 
-// The logged lines, streamed into the document as they lie in the log.
-bool saveSvg(const QString& path, const LoggedSurface& drawing) {
-  if (!drawing.Complete()) return false;
-  LineSource lines = [&drawing](const LineVisitor& visit) {
-    drawing.ForEachLine(visit);
-    return 0;
+// A copy of the logged lines, streamed into the document.
+std::optional<WriteJob> svgSave(const QString& path, const LoggedSurface& drawing) {
+  if (!drawing.Complete()) return std::nullopt;
+  return [path = pathBytes(path), lines = drawing.Lines()](const OutputFile::Limit& limit) {
+    return WriteOutputFile(path, [&lines](const ByteSink& sink) { return WriteSvg(LinesOf(lines), sink); }, limit);
   };
-  return WriteOutputFile(pathBytes(path), [&lines](const ByteSink& sink) { return WriteSvg(lines, sink); }, kNoWait) == 0;
 }
 
-// Encoded into memory first, where only memory can fail, then written and
-// checked like any output.
-bool savePng(const QString& path, const LoggedSurface& drawing) {
-  std::optional<std::string> png = EncodePng(drawing.Image());
-  return png && WriteOutputFile(pathBytes(path), *png, kNoWait) == 0;
+// A copy of the image, encoded into memory first, where only memory can
+// fail, then written and checked like any output.
+WriteJob pngSave(const QString& path, const LoggedSurface& drawing) {
+  return [path = pathBytes(path), image = drawing.Image()](const OutputFile::Limit& limit) {
+    std::optional<std::string> png = EncodePng(image);
+    return png ? WriteOutputFile(path, *png, limit) : ENOMEM;
+  };
 }
 
 }  // namespace
@@ -46,13 +43,21 @@ void CopyToClipboard(const QImage& image) {
   clipboard->setImage(image.copy());
 }
 
-bool SaveDrawing(const QString& path, const LoggedSurface& drawing) {
-  if (path.endsWith(".svg", Qt::CaseInsensitive)) return saveSvg(path, drawing);
-  return savePng(path, drawing);
+std::optional<WriteJob> DrawingSave(const QString& path, const LoggedSurface& drawing) {
+  if (path.endsWith(".svg", Qt::CaseInsensitive)) return svgSave(path, drawing);
+  return pngSave(path, drawing);
 }
 
-QString SaveFailureMessage(const QString& path) {
-  return QString::fromUtf8("描画を保存できませんでした。\n") + path;
+int SaveDrawing(const QString& path, const LoggedSurface& drawing) {
+  std::optional<WriteJob> job = DrawingSave(path, drawing);
+  return job ? WriteInBackground(std::move(*job)) : EFBIG;
+}
+
+QString SaveFailureMessage(const QString& path, int error) {
+  QString message = QString::fromUtf8("描画を保存できませんでした。\n") + path;
+  if (error == ETIMEDOUT)
+    message += QString::fromUtf8("\n保存先が %1 秒待っても受け取りませんでした。").arg(kWriteLimit.count() / 1000);
+  return message;
 }
 
 }  // namespace pz

@@ -4,7 +4,10 @@
 #include <QImage>
 #include <QString>
 
+#include <optional>
+
 #include "session/LoggedSurface.h"
+#include "ui/common/BackgroundWrite.h"
 
 namespace pz {
 
@@ -12,14 +15,21 @@ namespace pz {
 // clipboard keeps the picture of the moment, not the changing drawing.
 void CopyToClipboard(const QImage& image);
 
-// Saves the drawing at `path`: as SVG of the logged lines when the name ends
-// in ".svg" (any case), else as PNG of the image at the area's size. The file
-// is written whole and checked, then put in place (an old file stays as it
-// was if anything fails). False when it cannot be written, or when the log is
-// incomplete for SVG.
-bool SaveDrawing(const QString& path, const LoggedSurface& drawing);
+// The save of the drawing at `path`, as a job for BackgroundWrite: SVG of
+// the logged lines when the name ends in ".svg" (any case), else PNG of the
+// image at the area's size. The job holds a copy of the drawing, so a run
+// may go on while it writes. The file is written whole and checked, then
+// put in place (an old file stays as it was if anything fails). Nothing when
+// the log is incomplete for SVG.
+std::optional<WriteJob> DrawingSave(const QString& path, const LoggedSurface& drawing);
 
-// The message shown when the drawing cannot be saved at `path`.
-QString SaveFailureMessage(const QString& path);
+// Saves the drawing at `path` off the event loop and waits for it: 0, or
+// the errno value of the failure (EFBIG for an incomplete log, ETIMEDOUT
+// for a target that took nothing within the limit).
+int SaveDrawing(const QString& path, const LoggedSurface& drawing);
+
+// The message shown when the drawing cannot be saved at `path`; a target
+// that took nothing in time (`error` ETIMEDOUT) is said to be the cause.
+QString SaveFailureMessage(const QString& path, int error = 0);
 
 }  // namespace pz

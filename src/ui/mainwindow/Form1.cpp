@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
+#include <cerrno>
 
 #include "base/AppFolder.h"
 #include "ui/common/AboutBox.h"
@@ -205,11 +206,21 @@ void Form1::command7Click() {
   setup_.hooks.showAbout();
 }
 
+// One save at a time: the window answers while it writes, but a second save
+// waits for nothing. A save given up because the window closed tells nothing.
 void Form1::saveDrawing() {
+  if (save_) return;
   std::optional<QString> name = setup_.hooks.chooseSaveName(this);
   if (!name) return;
-  if (!SaveDrawing(*name, session_.Drawing()))
-    setup_.hooks.showMessage(this, SaveFailureMessage(*name));
+  std::optional<WriteJob> job = DrawingSave(*name, session_.Drawing());
+  int error = EFBIG;
+  if (job) {
+    BackgroundWrite write(std::move(*job));
+    save_ = &write;
+    error = write.Wait();
+    save_ = nullptr;
+  }
+  if (error != 0 && error != ECANCELED) setup_.hooks.showMessage(this, SaveFailureMessage(*name, error));
 }
 
 void Form1::showProgress() {
@@ -229,10 +240,12 @@ void Form1::report(Key key) {
   if (there) program_->TakeFocusBack();
 }
 
-// Closing by any means stops a run and deletes the store; unsaved changes in
-// the program window are asked about first, and a cancel keeps both open.
+// Closing by any means gives up a save under way, stops a run and deletes
+// the store; unsaved changes in the program window are asked about first,
+// and a cancel keeps both open (and the save going).
 void Form1::closeEvent(QCloseEvent* event) {
   if (program_ && program_->isVisible() && !program_->close()) return event->ignore();
+  if (save_) save_->Cancel();
   session_.Close();
   event->accept();
 }

@@ -11,6 +11,7 @@
 #include "base/Key.h"
 #include "ui/mainwindow/MainControls.h"
 #include "ui/programwindow/ProgramWindow.h"
+#include "ui/common/BackgroundWrite.h"
 #include "ui/common/ProgramFileName.h"
 #include "ui/common/RunSession.h"
 #include "ui/common/WindowHooks.h"
@@ -87,6 +88,7 @@ class Form1 : public QWidget {
   bool runFromProgram_ = false;
   // Within beginRun: the run's state is shown once the start returns.
   bool beginning_ = false;
+  BackgroundWrite* save_ = nullptr;  // the drawing's save under way
 };
 
 }  // namespace pz

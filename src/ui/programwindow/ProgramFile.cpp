@@ -169,14 +169,15 @@ std::optional<std::string> EncodeProgramText(const QString& text, TextEncoding e
 
 // The checks a program file needs beyond those of any output: a program
 // file is a regular file, and one that nobody may write stays as it is.
-std::optional<QString> WriteProgramFile(const std::string& path, const std::string& bytes) {
+std::optional<QString> WriteProgramFile(const std::string& path, const std::string& bytes,
+                                        const std::optional<OutputFile::Limit>& limit) {
   struct stat st {};
   bool exists = ::stat(path.c_str(), &st) == 0;
   if (exists && !S_ISREG(st.st_mode)) return QString::fromUtf8("通常のファイルではありません");
   if (exists && ::access(path.c_str(), W_OK) != 0) return reason(errno);
   if (exists && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
     return QString::fromUtf8("読み取り専用のファイルです");
-  if (int error = WriteOutputFile(path, bytes)) return reason(error);
+  if (int error = limit ? WriteOutputFile(path, bytes, *limit) : WriteOutputFile(path, bytes)) return reason(error);
   return std::nullopt;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/OutputFile.h"
+
 namespace pz {
 
 // How a program file's characters are written. The run reads a file that is
@@ -85,8 +87,11 @@ std::optional<std::string> EncodeProgramText(const QString& text, TextEncoding e
 // over it, so that a failure leaves the old file as it was; a link is
 // followed to the file it names, which keeps its permissions. Refuses what
 // is no regular file, a file the user may not write, and one that nobody
-// may write (a read-only example), even for the superuser. The reason of a
-// failure, or nothing.
-std::optional<QString> WriteProgramFile(const std::string& path, const std::string& bytes);
+// may write (a read-only example), even for the superuser. With a `limit`,
+// what is no regular file by the time it is opened (a FIFO put in its
+// place) waits no longer than it allows. The reason of a failure, or
+// nothing.
+std::optional<QString> WriteProgramFile(const std::string& path, const std::string& bytes,
+                                        const std::optional<OutputFile::Limit>& limit = std::nullopt);
 
 }  // namespace pz

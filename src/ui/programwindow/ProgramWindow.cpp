@@ -21,11 +21,14 @@
 #include <QTextBlock>
 #include <QToolBar>
 #include <QToolButton>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 #include "base/AppFolder.h"
 #include "engine/Warnings.h"
+#include "ui/common/BackgroundWrite.h"
 #include "ui/common/EmergencyTasks.h"
 #include "ui/common/WindowHooks.h"
 #include "ui/programwindow/ProgramPlace.h"
@@ -471,6 +474,7 @@ void ProgramWindow::checkDisk() {
     diskCheckDue_ = true;
     return;
   }
+  if (save_) return diskTimer_->start();
   diskCheckDue_ = false;
   if (followDisk())
     SetStatus(utf8("ほかのプログラムが「%1」を変更しました（保存・実行の前に確かめます）").arg(name_));
@@ -484,7 +488,7 @@ void ProgramWindow::checkDisk() {
 // stands there while the text has changes of its own: only the user can
 // say which to keep.
 bool ProgramWindow::followDisk() {
-  if (!hasFile_ || file_.state == LoadedProgram::State::unreadable) return false;
+  if (!hasFile_ || save_ || file_.state == LoadedProgram::State::unreadable) return false;
   DiskStamp now = StampOf(path_);
   if (now == file_.stamp) return false;
   if (!now.exists) {
@@ -586,7 +590,7 @@ void ProgramWindow::TakeFocusBack() {
 bool ProgramWindow::HasUnsavedChanges() const { return hasFile_ && editor_->document()->isModified(); }
 
 bool ProgramWindow::Save() {
-  if (!hasFile_ || fileLocked()) return false;
+  if (!hasFile_ || fileLocked() || save_) return false;
   if (followDisk()) {
     switch (setup_.hooks.askChanged(this, name_)) {
       case ChangedAnswer::reload: reloadFromDisk(); return true;
@@ -599,7 +603,7 @@ bool ProgramWindow::Save() {
 }
 
 bool ProgramWindow::SaveAs() {
-  if (!hasFile_ || fileLocked()) return false;
+  if (!hasFile_ || fileLocked() || save_) return false;
   std::optional<QString> chosen = setup_.hooks.chooseSaveName(this, QFile::decodeName(QByteArray::fromStdString(path_)));
   if (!chosen) return false;
   std::string path = QFile::encodeName(*chosen).toStdString();
@@ -625,6 +629,7 @@ bool ProgramWindow::SaveBeforeRun() {
 }
 
 bool ProgramWindow::ResolveUnsaved() {
+  if (save_) return false;
   if (!HasUnsavedChanges()) return true;
   switch (setup_.hooks.askUnsaved(this, name_)) {
     case UnsavedAnswer::save: return Save();
@@ -638,6 +643,7 @@ bool ProgramWindow::ResolveUnsaved() {
 }
 
 bool ProgramWindow::ResolveBeforeRun(QWidget* asker) {
+  if (save_) return false;
   if (!HasUnsavedChanges()) followDisk();
   if (!HasUnsavedChanges()) return true;
   switch (setup_.hooks.askUnsaved(asker, name_)) {
@@ -707,13 +713,45 @@ std::optional<std::string> ProgramWindow::encodedText(TextEncoding& encoding) {
   return EncodeProgramText(text, encoding);
 }
 
+// Writes the file in a thread of its own while the event loop goes on, so
+// that a target that does not take the bytes (a disk that does not answer)
+// freezes nothing: meanwhile the text is read-only and no other save, run
+// or question about the file starts. The reason of a failure, or nothing.
+std::optional<QString> ProgramWindow::writeOffTheEventLoop(const std::string& path, const std::string& bytes) {
+  auto failure = std::make_shared<std::optional<QString>>();
+  BackgroundWrite write([path, bytes, failure](const OutputFile::Limit& limit) {
+    *failure = WriteProgramFile(path, bytes, limit);
+    return failure->has_value() ? EIO : 0;
+  });
+  save_ = &write;
+  updateReadOnly();
+  updateSaveAction();
+  int end = write.Wait();
+  save_ = nullptr;
+  updateReadOnly();
+  updateSaveAction();
+  if (end == 0) return std::nullopt;
+  if (end == ETIMEDOUT) return utf8("%1 秒待っても書き込めませんでした").arg(kWriteLimit.count() / 1000);
+  if (end == EIO && failure->has_value()) return *failure;
+  return QString::fromLocal8Bit(std::strerror(end));
+}
+
 // Writes the text; bytes equal to the file's are not written again.
 bool ProgramWindow::saveTo(const std::string& path, TextEncoding encoding) {
   std::optional<std::string> bytes = encodedText(encoding);
   if (!bytes) return false;
   bool same = path == path_ && file_.state == LoadedProgram::State::file && *bytes == file_.bytes;
   if (!same) {
-    if (std::optional<QString> failure = WriteProgramFile(path, *bytes)) {
+    if (std::optional<QString> failure = writeOffTheEventLoop(path, *bytes)) {
+      // A close meanwhile gave the save up: the close comes back, and with
+      // it the question about the changes; a close without questions asks
+      // nothing at all.
+      if (closeAfterSave_) {
+        closeAfterSave_ = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+        return false;
+      }
+      if (ClosingWithoutQuestions()) return false;
       QString shown = QFile::decodeName(QByteArray::fromStdString(path));
       setup_.hooks.showMessage(this, utf8("「%1」を保存できませんでした。\n%2").arg(shown, *failure));
       return false;
@@ -830,7 +868,7 @@ void ProgramWindow::SetRunCommands(const RunCommands& commands) {
 // new file; never while a run reads the file, nor for a file not read whole.
 void ProgramWindow::updateSaveAction() {
   bool something = HasUnsavedChanges() || (hasFile_ && file_.state == LoadedProgram::State::missing);
-  saveAction_->setEnabled(something && !running_ && !fileLocked());
+  saveAction_->setEnabled(something && !running_ && !save_ && !fileLocked());
 }
 
 void ProgramWindow::updateFormat() {
@@ -853,7 +891,7 @@ bool ProgramWindow::fileLocked() const {
   return file_.readOnly || file_.state == LoadedProgram::State::unreadable;
 }
 
-void ProgramWindow::updateReadOnly() { editor_->setReadOnly(running_ || fileLocked() || wholeRecovered_); }
+void ProgramWindow::updateReadOnly() { editor_->setReadOnly(running_ || save_ || fileLocked() || wholeRecovered_); }
 
 // While there are changes, an exit without questions writes them to the
 // recovery copy.
@@ -904,7 +942,14 @@ void ProgramWindow::keepGeometry() const {
   settings->setValue(kGeometryKey, saveGeometry());
 }
 
+// A close while a save is under way gives the save up; the close comes
+// back once it has. A close without questions goes on at once.
 void ProgramWindow::closeEvent(QCloseEvent* event) {
+  if (save_ && !ClosingWithoutQuestions()) {
+    closeAfterSave_ = true;
+    save_->Cancel();
+    return event->ignore();
+  }
   if (!MayClose()) return event->ignore();
   keepGeometry();
   editor_->document()->setModified(false);

@@ -34,6 +34,9 @@
 #include "ui/common/ProgramFileName.h"
 
 class QAction;
+namespace pz {
+class BackgroundWrite;
+}
 class QFileSystemWatcher;
 class QLineEdit;
 class QShortcut;
@@ -273,6 +276,7 @@ class ProgramWindow : public QMainWindow {
   void recoveryDone();
   QString editedText() const;
   bool saveTo(const std::string& path, TextEncoding encoding);
+  std::optional<QString> writeOffTheEventLoop(const std::string& path, const std::string& bytes);
   std::optional<std::string> encodedText(TextEncoding& encoding);
   void updateTitle();
   bool fileLocked() const;
@@ -323,6 +327,8 @@ class ProgramWindow : public QMainWindow {
   QFileSystemWatcher* watcher_ = nullptr;  // the file and its folder
   QTimer* diskTimer_ = nullptr;  // looks at the file a moment after the watch saw a change
   bool diskCheckDue_ = false;    // a change seen during a run, looked at after it
+  BackgroundWrite* save_ = nullptr;  // the save under way
+  bool closeAfterSave_ = false;      // a close came while it was
 };
 
 }  // namespace pz
