@@ -56,13 +56,17 @@ const duplicateFile = Buffer.concat([utf8("dim y\r\n' "), Buffer.from([0xed, 0x4
 const wait = (ms) => new Promise((r) => setTimeout(r, ms));
 const opened = (p, name) => p.waitForFunction((n) => window.pzTest.program().name === n, { timeout: 10000, polling: 10 }, name);
 const statusOf = (p) => p.$eval("#program-status", (e) => e.textContent);
+// True once `predicate` holds in page `p`, false after 15 s.
+const becomes = (p, predicate, ...args) =>
+  p.waitForFunction(predicate, { timeout: 15000, polling: 20 }, ...args).then(() => true, () => false);
+const statusSays = (p, text) => becomes(p, (t) => document.getElementById("program-status").textContent.includes(t), text);
 const listOf = (p) => p.$$eval("#program-list option", (os) => os.map((o) => o.value));
 
 // Opens `bytes` as the device file `name` through the file input.
 async function openThroughInput(p, name, bytes) {
   const path = join(work, name);
   writeFileSync(path, bytes);
-  const [chooser] = await Promise.all([p.waitForFileChooser({ timeout: 5000 }), p.click("#Command1")]);
+  const [chooser] = await Promise.all([p.waitForFileChooser({ timeout: 15000 }), p.click("#Command1")]);
   await chooser.accept([path]);
   await opened(p, name);
 }
@@ -128,12 +132,10 @@ try {
           "saved after an edit, a Shift_JIS file keeps its encoding and every other line and line end");
 
     await plain.evaluate(() => window.pzTest.replace("= 7", "= 8"));
-    await wait(500);
-    const typedOnce = await plain.evaluate(() => window.pzTest.program().unsaved);
+    const typedOnce = await becomes(plain, () => document.getElementById("program-list").selectedOptions[0]?.textContent.includes("*"));
     await plain.evaluate(() => window.pzTest.replace("= 8", "= 7"));
-    await wait(500);
-    check(typedOnce && !(await plain.evaluate(() => window.pzTest.program().unsaved)) &&
-          !(await plain.$eval("#program-list", (l) => l.selectedOptions[0].textContent)).includes("*"),
+    check(typedOnce && await becomes(plain, () => !window.pzTest.program().unsaved &&
+                                           !document.getElementById("program-list").selectedOptions[0]?.textContent.includes("*")),
           "typed back to its saved text, a program has nothing unsaved");
 
     await openThroughInput(plain, "dup.txt", duplicateFile);
@@ -178,7 +180,7 @@ try {
     check(!(await page.evaluate(() => window.pzTest.program().readOnly)), "a tab that opens its own program again still edits it");
     await page.evaluate(() => window.pzTest.replace("run 10", "run 20"));
     await page.click("#tb-save");
-    await page.waitForFunction(() => document.getElementById("program-status").textContent === "保存しました", { timeout: 5000 });
+    await statusSays(page, "保存しました");
     const onDevice = Buffer.from(await page.evaluate(async () => {
       const file = await (await (await navigator.storage.getDirectory()).getFileHandle("device.txt")).getFile();
       return Array.from(new Uint8Array(await file.arrayBuffer()));
@@ -194,7 +196,7 @@ try {
     check((await other.evaluate(() => window.pzTest.program().readOnly)) && (await statusOf(other)).includes("別のタブで編集中"),
           "a program another tab edits opens read-only, and the tab is told");
     await page.evaluate(() => window.pzTest.replace("run 20", "run 30"));
-    const followed = await other.waitForFunction(() => window.pzTest.text().includes("run 30"), { timeout: 5000 }).then(() => true, () => false);
+    const followed = await becomes(other, () => window.pzTest.text().includes("run 30"));
     check(followed, "the read-only tab shows the text the editing tab types");
     await page.bringToFront();
     await page.click("#tb-download");
@@ -202,13 +204,12 @@ try {
           "ダウンロード gives the text shown, unsaved, in the program's own encoding");
     await page.evaluate(() => { const t = document.getElementById("Text5"); t.value = "demo1.txt"; t.dispatchEvent(new Event("change")); });
     await opened(page, "demo1.txt");
-    const freed = await other.waitForFunction(() => !window.pzTest.program().readOnly, { timeout: 5000 }).then(() => true, () => false);
-    check(freed && (await statusOf(other)).includes("編集できるようになりました"), "once the other tab lets go, the program may be edited");
+    const freed = await becomes(other, () => !window.pzTest.program().readOnly);
+    check(freed && await statusSays(other, "編集できるようになりました"), "once the other tab lets go, the program may be edited");
     await page.bringToFront();
     answers.push("device.txt");
     await page.click("#rename");
-    await wait(300);
-    check((await statusOf(page)).includes("別のタブで編集中") && (await page.evaluate(() => window.pzTest.program().name)) === "demo1.txt",
+    check(await statusSays(page, "別のタブで編集中") && (await page.evaluate(() => window.pzTest.program().name)) === "demo1.txt",
           "a program may not be renamed onto one another tab edits");
 
     // Renaming keeps the text typed; the example of the old name stays.
@@ -223,8 +224,7 @@ try {
     await opened(page, "demo1.txt");
     check(!(await listOf(page)).includes("mine.txt"), "a deleted program leaves the list");
     await page.click("#delete");
-    await wait(200);
-    check((await statusOf(page)).includes("組み込みの例"), "an unedited example cannot be deleted");
+    check(await statusSays(page, "組み込みの例"), "an unedited example cannot be deleted");
 
     // Download all: one zip of every kept program in its own encoding, the
     // text typed included.
@@ -252,7 +252,7 @@ try {
   // At a device pixel ratio of 2 each drawing pixel is 2 x 2 device pixels
   // of the canvas, none smoothed; the saved PNG is the drawing's own.
   await page.setViewport({ width: 1000, height: 800, deviceScaleFactor: 2 });
-  await page.waitForFunction(() => document.getElementById("Picture1").width === 858, { timeout: 5000 });
+  await page.waitForFunction(() => document.getElementById("Picture1").width === 858, { timeout: 15000 });
   await new Promise((r) => setTimeout(r, 100));
   const sharp = await page.evaluate(() => {
     const c = document.getElementById("Picture1");
