@@ -179,8 +179,11 @@ try {
     await wait(200);
     check(!(await page.evaluate(() => window.pzTest.program().readOnly)), "a tab that opens its own program again still edits it");
     await page.evaluate(() => window.pzTest.replace("run 10", "run 20"));
-    await page.click("#tb-save");
-    await statusSays(page, "保存しました");
+    await page.click("#editor .cm-content");
+    await page.keyboard.down("Control");
+    await page.keyboard.press("s");
+    await page.keyboard.up("Control");
+    check(await statusSays(page, "保存しました"), "Ctrl+S in the editor saves the program");
     const onDevice = Buffer.from(await page.evaluate(async () => {
       const file = await (await (await navigator.storage.getDirectory()).getFileHandle("device.txt")).getFile();
       return Array.from(new Uint8Array(await file.arrayBuffer()));
@@ -268,6 +271,11 @@ try {
   const savedPng = PNG.sync.read(await downloaded("demo1.png"));
   check(savedPng.width === 429 && savedPng.height === 197 && same(savedPng.data, demoNative.pixels),
         "at pixel ratio 2 the saved PNG is the drawing's own 429 x 197 pixels");
+  await page.focus("#Picture1");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("s");
+  await page.keyboard.up("Control");
+  check(same(PNG.sync.read(await downloaded("demo1.png")).data, demoNative.pixels), "Ctrl+S on the drawing area saves its PNG");
   await page.setViewport({ width: 800, height: 600, deviceScaleFactor: 1 });
 
   // The script interface.

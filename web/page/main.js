@@ -243,6 +243,13 @@ document.addEventListener("keydown", (e) => {
   e.preventDefault();
   act();
 });
+// Ctrl+S (⌘S) saves as on the desktop: the program in its editor, the
+// drawing as PNG on the drawing area; elsewhere the browser keeps the key.
+document.addEventListener("keydown", (e) => {
+  if (e.isComposing || e.key.toLowerCase() !== "s" || !(e.ctrlKey || e.metaKey) || e.altKey || e.shiftKey) return;
+  if ($("editor").contains(document.activeElement)) { e.preventDefault(); $("tb-save").click(); }
+  else if (document.activeElement === $("Picture1")) { e.preventDefault(); $("save-png").click(); }
+});
 // Unsaved text is kept (as a draft) when the page is hidden or closed, and
 // closing asks first.
 window.addEventListener("beforeunload", (e) => {
