@@ -102,10 +102,33 @@ const reported = (action) => (...args) =>
   Promise.resolve().then(() => action(...args)).catch((e) => { $("program-status").textContent = failure(e); });
 const programBytes = () => programs.runBytes();
 
-function mark(line, kind) {
-  editor.dispatch({ effects: markLine.of({ line, kind }) });
-  if (line && line <= editor.state.doc.lines)
-    editor.dispatch({ effects: EditorView.scrollIntoView(editor.state.doc.line(line).from, { y: "nearest" }) });
+// Marks `line` (0: no line) and scrolls to it when it is out of view and
+// `scroll` says so, in one update of the editor.
+function mark(line, kind, scroll = true) {
+  runLine = 0;
+  const effects = [markLine.of({ line, kind })];
+  if (scroll && line && line <= editor.state.doc.lines)
+    effects.push(EditorView.scrollIntoView(editor.state.doc.line(line).from, { y: "nearest" }));
+  editor.dispatch({ effects });
+}
+
+// At the fastest pace the text scrolls to the running line at most once in
+// this time, the first time this long after the start: laying out the lines
+// that come into view takes the editor several milliseconds, which at every
+// frame keeps the page's messages waiting (as in the desktop's program
+// window). Held, stepped or slow runs scroll whenever the line leaves the
+// view.
+const FAST_SCROLL_MS = 250;
+let runLine = 0;  // the running line marked last; 0 when another mark came since
+let scrolledAt = 0;  // when the run started or the text last scrolled to its line
+
+function markRunLine(line) {
+  if (line === runLine) return;
+  const now = performance.now();
+  const scroll = Number(pace.value) !== 0 || now - scrolledAt >= FAST_SCROLL_MS;
+  if (scroll) scrolledAt = now;
+  mark(line, "current", scroll);
+  runLine = line;
 }
 
 // ---------------------------------------------------------------- the worker
@@ -125,12 +148,15 @@ worker.onmessage = ({ data }) => {
   show(data.type === "ended");
 };
 
+let wasRunning = false;
 function show(ended) {
   if (state.display !== undefined) $("Text1").value = state.display;
   for (const [id, key] of [["Text2", "x"], ["Text3", "y"], ["Text4", "r"], ["Text6", "pen"]])
     if (state[key] !== undefined) $(id).value = state[key];
   turtle = { x: Number(state.x ?? 0), y: Number(state.y ?? 0), r: Number(state.r ?? 0) };
   const running = state.state !== "idle";
+  if (running && !wasRunning) scrolledAt = performance.now();
+  wasRunning = running;
   $("Command2").textContent = running ? STOP : RUN;
   $("Command2").title = running ? "描画プログラムを停止" : "描画プログラムを実行";
   $("Command1").disabled = $("Command4").disabled = running;
@@ -142,7 +168,7 @@ function show(ended) {
   $("Command3").disabled = !commands.clear;
   $("tb-resume").disabled = state.state !== "held";
   if (state.state === "held") mark(state.nextLine, "current");
-  else if (running) mark(state.line, "current");
+  else if (running) markRunLine(state.line);
   if (ended) {
     const failed = state.message && !["", "end", "stopped"].includes(state.key);
     mark(failed ? state.line : 0, "failed");
@@ -295,11 +321,16 @@ window.pzTest = {
                     encoding: programs.current?.encoding }),
   // Runs `text` through the worker as the run button does: milliseconds
   // from the click to the end of the run.
-  async timeRun(text) {
+  timeRun(text) {
     setTextAsTyped(text);
+    return window.pzTest.timeClick();
+  },
+  // Milliseconds from a click of the run button to the end of the run, on
+  // the program as it stands (a file just opened, say).
+  async timeClick() {
     const ended = new Promise((resolve) => { runEnded = resolve; });
     const t0 = performance.now();
-    run();
+    $("Command2").click();
     await ended;
     runEnded = () => {};
     return performance.now() - t0;
