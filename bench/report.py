@@ -1,11 +1,15 @@
 """Turns the figures of measure.py into tables, RESULTS.md and a chart.
 
-usage: report.py RESULTS.json [--markdown FILE] [--chart FILE] [--commit TEXT]
+usage: report.py [RESULTS.json] [--web WEB.json] [--markdown FILE] [--chart FILE] [--commit TEXT]
 
 Prints two tables: the cost of each workload per operation, with its ratio to
 its floor and to each peer, and the targets, each marked met or missed. With
 --markdown it writes both into a Markdown page; with --chart it draws each
-target's figure against its limit as a PNG (matplotlib).
+target's figure against its limit as a PNG (matplotlib). With --web it makes
+the page's browser section from bench/web.mjs's figures (--json): the page in
+headless Chromium against native pz-run, the page's readiness and its size;
+with --web alone it replaces only that section of the page. The sections of
+bench/class and of the browser are kept when no new figures are given.
 
 Every ratio of two costs is taken round by round (both were timed in the same
 round) and its median over the rounds is the figure; its spread is half the
@@ -441,14 +445,123 @@ def chart(results, path):
     fig.savefig(path, dpi=110)
 
 
+# The browser's section: bench/web.mjs's figures, between these marks.
+BROWSER_MARKS = ("<!-- browser: bench/web.mjs -->", "<!-- end of the browser -->")
+CLASS_MARKS = ("<!-- class mode: bench/class -->", "<!-- end of class mode -->")
+# Browser ÷ native pz-run at most, for each workload opened from its file.
+WEB_LIMITS = {"W1u": 1.5, "W2": 1.0, "W3": 1.0}
+WEB_WORK = {"W1u": "W1u, 100,000 segments, opened from its file", "W2": "W2, 100,000-turn count",
+            "W3": "W3, W2 with run and rot", "W1u typed": "W1u typed (put in the editor, then run at once)"}
+READY_LIMIT_MS = 300  # the slowest first visit of the rounds
+SIZE_LIMIT_KB = 400  # what a first visit downloads, gzipped
+
+
+def web_rows(web, site=0):
+    """The browser table's rows for the site at `site` of bench/web.mjs's figures."""
+    rows = []
+    for name, work in WEB_WORK.items():
+        times = web["web"][site].get(name, [])
+        native = web["native"]["W1u" if name == "W1u typed" else name]
+        if not times or len(times) != len(native):
+            continue
+        figure, spread = median_spread([w / n for w, n in zip(times, native)])
+        limit = WEB_LIMITS.get(name)
+        result = "–" if limit is None else "met" if figure <= limit else "missed"
+        rows.append([work, f"{statistics.median(times):,.1f} ms", f"{statistics.median(native):,.1f} ms",
+                     fmt_ratio(figure, spread), f"≤ {limit:g} ×" if limit else "–", result])
+    ready = web["ready"][site]
+    if ready:
+        slowest = max(ready)
+        rows.append(["page ready on a first visit (module compiled, examples listed), localhost",
+                     f"{statistics.median(ready):,.0f} ms, slowest {slowest:,.0f} ms", "–", "–",
+                     f"≤ {READY_LIMIT_MS} ms, every round", "met" if slowest <= READY_LIMIT_MS else "missed"])
+    sizes = web.get("sizes", [{}])[site]
+    if sizes:
+        gzip = sum(f["gzip"] for f in sizes.values())
+        rows.append([f"module and page gzipped ({', '.join(sizes)})", f"{gzip / 1000:,.0f} KB", "–", "–",
+                     f"≤ {SIZE_LIMIT_KB} KB", "met" if gzip <= SIZE_LIMIT_KB * 1000 else "missed"])
+    return rows
+
+
+def browser_section(web, commit):
+    """The page's browser section, marks included."""
+    loads = web.get("loads", [])
+    load_text = f"; load average {min(loads):.1f} to {max(loads):.1f} at the rounds' starts" if loads else ""
+    parts = [
+        BROWSER_MARKS[0], "## The browser", "",
+        f"Measured by `node bench/web.mjs` on {web['date'][:16].replace('T', ' ')} UTC: headless Chromium "
+        f"{web['chromium']}, {web['cpu']}, {web['cores']} cores; {web['rounds']} rounds, every command once per "
+        f"round in a new shuffled order{commit}{load_text}.", "",
+        markdown_table(["work", "browser", "native pz-run", "browser ÷ native", "goal", "result"], web_rows(web)), "",
+        "- The browser's time runs from a click of the run button to the page's handling of the run's end: the "
+        "page's worker runs the module in its batches of about 10 ms and reports at most once a frame. Each "
+        "workload is opened first through the page's 開く button, as a user opens a file, so the run gets the "
+        "file's bytes as pz-run reads them; W1u typed puts the same text into the editor as typing does and "
+        "runs it at once, so the run first encodes the text. Native pz-run is the whole process on the same file.",
+        "- Every ratio is the median of the rounds' ratios of the two times, ± half the range between their "
+        "first and third quartiles.",
+        "- A first visit is a fresh browser context (no cache, no service worker, no stored programs) loading "
+        "the page from a local HTTP server; its time is the page's own performance.now() when the module is "
+        "compiled and the examples are listed.",
+    ]
+    if web["rounds"] < 11:
+        parts.append(f"- Only {web['rounds']} rounds: a short run that tries the method out; its figures are no "
+                     "result (11 rounds and more).")
+    parts.append(BROWSER_MARKS[1])
+    return "\n".join(parts)
+
+
+def kept_section(path, marks):
+    """The section between `marks` of the page at `path`, or None."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            found = re.search(re.escape(marks[0]) + ".*?" + re.escape(marks[1]), f.read(), re.S)
+    except FileNotFoundError:
+        return None
+    return found.group(0) if found else None
+
+
+def put_section(page, marks, section):
+    """`page` with its section between `marks` replaced by `section`, which
+    goes before the class mode's section, or at the end, when there is none."""
+    found = re.search(re.escape(marks[0]) + ".*?" + re.escape(marks[1]), page, re.S)
+    if found:
+        return page[:found.start()] + section + page[found.end():]
+    at = page.find(CLASS_MARKS[0])
+    if at >= 0:
+        return page[:at] + section + "\n\n" + page[at:]
+    return page.rstrip("\n") + "\n\n" + section + "\n"
+
+
 def main(argv):
     p = argparse.ArgumentParser(description="Tables, RESULTS.md and a chart from measure.py's JSON.")
-    p.add_argument("results")
+    p.add_argument("results", nargs="?")
+    p.add_argument("--web", help="bench/web.mjs's figures (its --json) for the browser section")
     p.add_argument("--markdown")
     p.add_argument("--chart")
     p.add_argument("--commit", default="")
     p.add_argument("--older-name", default="", help="what the older build is, for the page")
     args = p.parse_args(argv)
+    if not args.results and not args.web:
+        p.error("give RESULTS.json, --web WEB.json or both")
+    commit = f", at commit {args.commit}" if args.commit else ""
+    browser = None
+    if args.web:
+        with open(args.web, encoding="utf-8") as f:
+            web = json.load(f)
+        print(text_table(["work", "browser", "native pz-run", "browser ÷ native", "goal", "result"], web_rows(web)))
+        print()
+        browser = browser_section(web, commit)
+    if not args.results:
+        if args.markdown:
+            try:
+                with open(args.markdown, encoding="utf-8") as f:
+                    page = f.read()
+            except FileNotFoundError:
+                page = ""
+            with open(args.markdown, "w", encoding="utf-8") as f:
+                f.write(put_section(page, BROWSER_MARKS, browser))
+        return 0
     with open(args.results, encoding="utf-8") as f:
         results = json.load(f)
     results["older_name"] = args.older_name
@@ -461,17 +574,15 @@ def main(argv):
                          older_rows(results)))
         print()
     print(text_table(["program", "system calls per turn", "total"], strace_rows(results)))
-    commit = f", at commit {args.commit}" if args.commit else ""
     if args.markdown:
         page = markdown(results, commit)
-        # bench/class measures class mode on its own; its section stays.
-        try:
-            with open(args.markdown, encoding="utf-8") as f:
-                kept = re.search(r"<!-- class mode: bench/class -->.*?<!-- end of class mode -->", f.read(), re.S)
-        except FileNotFoundError:
-            kept = None
+        # bench/web.mjs and bench/class measure on their own; their sections stay.
+        browser = browser or kept_section(args.markdown, BROWSER_MARKS)
+        kept = kept_section(args.markdown, CLASS_MARKS)
+        if browser:
+            page += "\n" + browser + "\n"
         if kept:
-            page += "\n" + kept.group(0) + "\n"
+            page += "\n" + kept + "\n"
         with open(args.markdown, "w", encoding="utf-8") as f:
             f.write(page)
     if args.chart:

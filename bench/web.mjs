@@ -1,57 +1,172 @@
-// W1u, W2 and W3 in the browser (Chromium, the page's worker, its batches)
-// against native pz-run, interleaved round by round, and the time until the
-// page is ready (module compiled, examples listed) on localhost.
-//   node bench/web.mjs SITE PZ_RUN [ROUNDS]
+// W1u, W2 and W3 in the browser (headless Chromium, the page's worker in its
+// batches, from a click of the run button to the run's end, on the file
+// opened through the page's 開く as pz-run reads it) against native pz-run;
+// W1u typed (its text put into the editor as typed, then run at once, so
+// the run encodes it first); and the time until a first visit's page is
+// ready (module compiled, examples listed) on localhost. Every round runs
+// each of them once, in a new shuffled order; bench/report.py takes each
+// ratio round by round.
+//   node bench/web.mjs [--rounds N] [--json FILE] SITE PZ_RUN [OTHER_SITE]
+// With OTHER_SITE (another build of the page, say before a change) both
+// sites are timed in the same rounds, and OTHER_SITE ÷ SITE is printed too.
 import { spawn, execFileSync, spawnSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { cpus, loadavg, tmpdir } from "node:os";
+import { basename, join } from "node:path";
 import { createRequire } from "node:module";
+import { gzipSync } from "node:zlib";
 
 const require = createRequire(new URL("../web/package.json", import.meta.url));
 const puppeteer = require("puppeteer-core");
-const [site, pzRun, roundsText = "5"] = process.argv.slice(2);
-const rounds = Number(roundsText);
+
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const at = args.indexOf(name);
+  return at < 0 ? fallback : args.splice(at, 2)[1];
+};
+const rounds = Number(option("--rounds", "11"));
+const jsonOut = option("--json", "");
+const [site, pzRun, otherSite] = args;
+if (!site || !pzRun || !(rounds > 0)) {
+  console.error("usage: node bench/web.mjs [--rounds N] [--json FILE] SITE PZ_RUN [OTHER_SITE]");
+  process.exit(2);
+}
+const sites = otherSite ? [site, otherSite] : [site];
 const root = new URL("..", import.meta.url).pathname;
 const work = mkdtempSync(join(tmpdir(), "pz-webbench."));
 execFileSync(join(root, "bench/gen-segments"), [join(work, "w1u.txt")]);
 const workloads = [["W1u", join(work, "w1u.txt")], ["W2", join(root, "bench/count.txt")], ["W3", join(root, "bench/mixed.txt")]];
+const texts = Object.fromEntries(workloads.map(([name, path]) => [name, readFileSync(path, "utf8")]));
+const TYPED = "W1u typed";
+const PAGE_FILES = ["index.html", "style.css", "main.js", "worker.js", "pz-web.wasm", "manifest.webmanifest"];
 
-const port = 20000 + Math.floor(Math.random() * 2000);
-const server = spawn("python3", ["-m", "http.server", String(port), "--bind", "127.0.0.1"], { cwd: site, stdio: "ignore" });
+const servers = sites.map((folder, i) => {
+  const port = 20000 + Math.floor(Math.random() * 2000) * 4 + i;
+  const server = spawn("python3", ["-m", "http.server", String(port), "--bind", "127.0.0.1"], { cwd: folder, stdio: "ignore" });
+  return { server, url: `http://127.0.0.1:${port}/` };
+});
 const browser = await puppeteer.launch({
   executablePath: "/usr/bin/chromium", userDataDir: join(work, "profile"),
   args: ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update",
          "--disable-sync", ...(process.getuid?.() === 0 ? ["--no-sandbox"] : [])],
 });
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-try {
-  const page = await browser.newPage();
-  const ready = [];
-  for (let i = 0; i < rounds; ++i) {
-    for (let k = 0; k < 50; ++k) {
-      try { await page.goto(`http://127.0.0.1:${port}/?round=${i}`, { waitUntil: "load" }); break; } catch { await new Promise((r) => setTimeout(r, 100)); }
-    }
-    await page.waitForSelector("body[data-ready=true]", { timeout: 20000 });
-    ready.push(Number(await page.$eval("body", (b) => b.dataset.readyMs)));
+
+async function open(page, url) {
+  for (let k = 0; k < 50; ++k) {
+    try { await page.goto(url, { waitUntil: "load" }); break; } catch { await new Promise((r) => setTimeout(r, 100)); }
   }
-  const times = Object.fromEntries(workloads.map(([n]) => [n, { web: [], native: [] }]));
-  for (let i = 0; i < rounds; ++i) {
-    for (const [name, path] of workloads) {
+  await page.waitForSelector("body[data-ready=true]", { timeout: 20000 });
+}
+
+// Opens the file at `path` as a user does, through the 開く button's file
+// input, and waits until the editor holds its text.
+async function openFile(page, path) {
+  // an input that holds the same file already tells of no change
+  await page.evaluate(() => { window.pzTest.setProgram(""); document.getElementById("file-input").value = ""; });
+  await (await page.$("#file-input")).uploadFile(path);
+  await page.waitForFunction((name, size) => document.getElementById("Text5").value === name &&
+                             window.pzTest.bytes().length === size, { timeout: 20000, polling: 20 }, basename(path), statSync(path).size);
+}
+
+// A first visit: a fresh browser context (no cache, no service worker, no
+// stored programs), the page's own figure of when it was ready.
+async function firstVisit(url) {
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await open(page, url);
+    return Number(await page.$eval("body", (b) => b.dataset.readyMs));
+  } finally {
+    await context.close();
+  }
+}
+
+function shuffled(list) {
+  const out = [...list];
+  for (let i = out.length - 1; i > 0; --i) {
+    const j = Math.floor(Math.random() * (i + 1));
+    [out[i], out[j]] = [out[j], out[i]];
+  }
+  return out;
+}
+
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s.length % 2 ? s[s.length >> 1] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+const ratios = (top, bottom) => top.map((t, i) => t / bottom[i]);
+
+const results = {
+  date: new Date().toISOString(), chromium: (await browser.version()).replace("HeadlessChrome/", ""),
+  cpu: cpus()[0]?.model ?? "?", cores: cpus().length, rounds, sites, loads: [],
+  native: Object.fromEntries(workloads.map(([n]) => [n, []])),
+  web: sites.map(() => Object.fromEntries([...workloads.map(([n]) => [n, []]), [TYPED, []]])),
+  ready: sites.map(() => []),
+  // What a first visit downloads before the page is ready, in bytes and
+  // gzipped (level 9), file by file.
+  sizes: sites.map((folder) => Object.fromEntries(PAGE_FILES.map((f) => {
+    const bytes = readFileSync(join(folder, f));
+    return [f, { bytes: bytes.length, gzip: gzipSync(bytes, { level: 9 }).length }];
+  }))),
+};
+try {
+  const pages = [];
+  for (const { url } of servers) {
+    const page = await browser.newPage();
+    await open(page, url);
+    await page.bringToFront();
+    for (const [name] of workloads) await page.evaluate((t) => window.pzTest.timeRun(t), texts[name]);  // warm
+    pages.push(page);
+  }
+  const jobs = [];
+  for (const [name, path] of workloads) {
+    jobs.push(["native", name, () => {
       const t0 = process.hrtime.bigint();
       spawnSync(pzRun, [path], { stdio: "ignore" });
-      times[name].native.push(Number(process.hrtime.bigint() - t0) / 1e6);
-      times[name].web.push(await page.evaluate((t) => window.pzTest.timeRun(t), readFileSync(path, "utf8")));
-    }
+      return Number(process.hrtime.bigint() - t0) / 1e6;
+    }]);
+    pages.forEach((page, s) => jobs.push([s, name, async () => {
+      await page.bringToFront();  // a page behind another is not drawn
+      await openFile(page, path);
+      return page.evaluate(() => window.pzTest.timeClick());
+    }]));
   }
-  console.log(`page ready (median of ${rounds} loads): ${median(ready)} ms`);
-  console.log("| workload | browser | native pz-run | browser ÷ native |\n|---|---|---|---|");
-  for (const [name] of workloads) {
-    const w = median(times[name].web), n = median(times[name].native);
-    console.log(`| ${name} | ${w.toFixed(1)} ms | ${n.toFixed(1)} ms | ${(w / n).toFixed(2)} × |`);
+  pages.forEach((page, s) => jobs.push([s, TYPED, async () => {
+    await page.bringToFront();
+    return page.evaluate((t) => window.pzTest.timeRun(t), texts.W1u);
+  }]));
+  servers.forEach(({ url }, s) => jobs.push([s, "ready", () => firstVisit(url)]));
+  for (let r = 0; r < rounds; ++r) {
+    results.loads.push(loadavg()[0]);
+    for (const [who, what, job] of shuffled(jobs)) {
+      const ms = await job();
+      if (who === "native") results.native[what].push(ms);
+      else if (what === "ready") results.ready[who].push(ms);
+      else results.web[who][what].push(ms);
+    }
   }
 } finally {
   await browser.close();
-  server.kill();
+  for (const { server } of servers) server.kill();
   rmSync(work, { recursive: true, force: true });
 }
+
+console.log(`${rounds} rounds, load average ${Math.min(...results.loads).toFixed(1)} to ${Math.max(...results.loads).toFixed(1)}`);
+sites.forEach((folder, s) => {
+  const ready = results.ready[s];
+  const gzip = Object.values(results.sizes[s]).reduce((sum, f) => sum + f.gzip, 0);
+  console.log(`\n${folder}: page ready on a first visit: median ${median(ready).toFixed(0)} ms, slowest ${Math.max(...ready).toFixed(0)} ms; ` +
+              `module and page ${(gzip / 1024).toFixed(0)} KiB gzipped`);
+  console.log("| workload | browser | native pz-run | browser ÷ native (median of rounds) |\n|---|---|---|---|");
+  for (const name of [...workloads.map(([n]) => n), TYPED]) {
+    const w = results.web[s][name], n = results.native[name === TYPED ? "W1u" : name];
+    console.log(`| ${name} | ${median(w).toFixed(1)} ms | ${median(n).toFixed(1)} ms | ${median(ratios(w, n)).toFixed(2)} × |`);
+  }
+});
+if (otherSite) {
+  console.log(`\n${otherSite} ÷ ${site}, median of rounds:`);
+  for (const name of [...workloads.map(([n]) => n), TYPED])
+    console.log(`  ${name}: ${median(ratios(results.web[1][name], results.web[0][name])).toFixed(3)}`);
+  console.log(`  page ready: ${median(ratios(results.ready[1], results.ready[0])).toFixed(3)}`);
+}
+if (jsonOut) writeFileSync(jsonOut, JSON.stringify(results, null, 1) + "\n");
