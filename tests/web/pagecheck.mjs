@@ -138,6 +138,13 @@ try {
                                            !document.getElementById("program-list").selectedOptions[0]?.textContent.includes("*")),
           "typed back to its saved text, a program has nothing unsaved");
 
+    // UTF-8 after a byte order mark, lines ended by CR: both stay.
+    await openThroughInput(plain, "bom.txt", Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), utf8("dim a\rlet a = 1\r")]));
+    await plain.evaluate(() => window.pzTest.replace("= 1", "= 2\n' あ"));
+    await plain.click("#tb-save");
+    check(same(await downloaded("bom.txt"), Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), utf8("dim a\rlet a = 2\r' あ\r")])),
+          "saved after an edit, a UTF-8 file keeps its byte order mark and its CR line ends");
+
     await openThroughInput(plain, "dup.txt", duplicateFile);
     await plain.click("#tb-save");
     check(same(await downloaded("dup.txt"), duplicateFile), "a file CP932 cannot write back is its own bytes while unedited");
