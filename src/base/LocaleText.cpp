@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <locale.h>
 #include <langinfo.h>
 
 namespace pz {
@@ -53,12 +54,22 @@ std::size_t convert(const std::string& text, const std::string& charset, std::st
 
 }  // namespace
 
+// The environment's locale is read into a locale object of its own: the
+// process's locale stays as it is (the C library's plain one in pz-run, the
+// UTF-8 one that Qt sets in the window).
 std::string LocaleCharset() {
-  if (std::setlocale(LC_CTYPE, "") == nullptr) return {};
-  std::string charset = ::nl_langinfo(CODESET);
-  std::setlocale(LC_CTYPE, "C");  // the rest of the program keeps the C library's plain behaviour
+  locale_t locale = ::newlocale(LC_CTYPE_MASK, "", locale_t(0));
+  if (locale == locale_t(0)) return {};
+  std::string charset = ::nl_langinfo_l(CODESET, locale);
+  ::freelocale(locale);
   if (charset == "UTF-8" || charset == "ANSI_X3.4-1968" || charset.empty()) return {};
   return charset;
+}
+
+bool WriteText(std::FILE* stream, const std::string& text, const std::string& charset) {
+  std::string shown = ToCharset(text, charset);
+  bool written = std::fwrite(shown.data(), 1, shown.size(), stream) == shown.size();
+  return std::fflush(stream) == 0 && written;
 }
 
 std::string ToCharset(const std::string& text, const std::string& charset) {

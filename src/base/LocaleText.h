@@ -4,6 +4,7 @@
 // written.
 #pragma once
 
+#include <cstdio>
 #include <iconv.h>
 #include <ostream>
 #include <streambuf>
@@ -13,12 +14,17 @@ namespace pz {
 
 // The character set the texts are to be written in ("EUC-JP"), or "" when
 // they stay UTF-8: a UTF-8 locale, or the C locale, where bytes pass as they
-// are. Reads the locale of the environment (setlocale LC_CTYPE).
+// are. Reads the locale of the environment (LC_ALL, LC_CTYPE, LANG) as it
+// is now, without changing the process's own.
 std::string LocaleCharset();
 
 // `text` (UTF-8) in `charset`: a character the charset lacks becomes "?",
 // bytes that are not UTF-8 (a Shift_JIS file name) pass as they are.
 std::string ToCharset(const std::string& text, const std::string& charset);
+
+// Writes `text` (UTF-8) to `stream` in `charset` and flushes it; false when
+// it could not be written whole.
+bool WriteText(std::FILE* stream, const std::string& text, const std::string& charset);
 
 // A stream buffer that converts what it is given to `charset` and passes it
 // on to `target`. A character split between two writes waits for its rest.

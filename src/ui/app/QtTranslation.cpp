@@ -4,6 +4,8 @@
 #include <QTranslator>
 #include <cstdio>
 
+#include "base/LocaleText.h"
+
 namespace pz {
 
 QString QtTranslationFolder() { return QLibraryInfo::path(QLibraryInfo::TranslationsPath); }
@@ -11,7 +13,8 @@ QString QtTranslationFolder() { return QLibraryInfo::path(QLibraryInfo::Translat
 bool InstallQtTranslation(QCoreApplication& app, const QString& folder) {
   auto* translator = new QTranslator(&app);
   if (!translator->load("qtbase_ja", folder) || !QCoreApplication::installTranslator(translator)) {
-    std::fprintf(stderr, "pz: Qt's Japanese translation (qtbase_ja.qm) is missing in %s\n", qPrintable(folder));
+    WriteText(stderr, "pz: Qt's Japanese translation (qtbase_ja.qm) is missing in " + folder.toStdString() + "\n",
+              LocaleCharset());
     delete translator;
     return false;
   }

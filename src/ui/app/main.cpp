@@ -20,30 +20,20 @@ struct TextForm {
   std::string charset;
 };
 
-// Writes a text (UTF-8) to `stream` in the user's character set; false when
-// it could not be written.
-bool write(std::FILE* stream, const std::string& text, const TextForm& form) {
-  std::string shown = pz::ToCharset(text, form.charset);
-  bool written = std::fwrite(shown.data(), 1, shown.size(), stream) == shown.size();
-  return std::fflush(stream) == 0 && written;
-}
-
 // What the command line asks before the window exists: a text printed and
 // its exit status (4 when it could not be written), or nothing when the
 // window is to open.
 std::optional<int> answered(const pz::WindowArguments& arguments, const TextForm& form) {
   using Action = pz::WindowArguments::Action;
-  if (arguments.action == Action::help) return write(stdout, pz::WindowHelp(form.language), form) ? 0 : 4;
-  if (arguments.action == Action::version) return write(stdout, pz::WindowVersion(), form) ? 0 : 4;
+  if (arguments.action == Action::help) return pz::WriteText(stdout, pz::WindowHelp(form.language), form.charset) ? 0 : 4;
+  if (arguments.action == Action::version) return pz::WriteText(stdout, pz::WindowVersion(), form.charset) ? 0 : 4;
   if (arguments.action != Action::bad) return std::nullopt;
-  write(stderr, "pz: " + arguments.error.toStdString() + "\n" + pz::WindowUsage(form.language), form);
+  pz::WriteText(stderr, "pz: " + arguments.error.toStdString() + "\n" + pz::WindowUsage(form.language), form.charset);
   return 2;
 }
 
 }  // namespace
 
-// The character set is read before the application exists: Qt then sets a
-// UTF-8 locale of its own where the user's is another one.
 int main(int argc, char** argv) {
   const TextForm form{pz::MessageLanguage(), pz::LocaleCharset()};
   if (std::optional<int> status = answered(pz::ReadWindowArguments(argc, argv, false, form.language), form))

@@ -27,6 +27,7 @@
 #include <unistd.h>
 
 #include "base/AppFolder.h"
+#include "base/LocaleText.h"
 #include "engine/Warnings.h"
 #include "ui/common/BackgroundWrite.h"
 #include "ui/common/EmergencyTasks.h"
@@ -690,9 +691,7 @@ void ProgramWindow::WriteRecoveryCopy() {
   if (!failure) return;
   QString message = utf8("pz: 「%1」の復元用のコピーを「%2」に書き込めませんでした: %3\n")
                         .arg(name_, setup_.recoveryFolder, *failure);
-  QByteArray bytes = message.toLocal8Bit();
-  std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
-  std::fflush(stderr);
+  WriteText(stderr, message.toStdString(), LocaleCharset());
 }
 
 QString ProgramWindow::editedText() const {
