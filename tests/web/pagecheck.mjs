@@ -440,6 +440,13 @@ try {
   check(same(again, both), "after nomem the page runs again, drawing on the kept drawing");
   await page.evaluate(() => window.pzTest.setProgram(""));
 
+  // A line too long to colour stays plain; the lines around it do not.
+  await page.evaluate((t) => window.pzTest.setProgram(t), `run 1\nrun ${"1".repeat(20000)}\npen 1\n`);
+  const longColours = await page.evaluate(() => Array.from(document.querySelectorAll("#editor .cm-line"), (line) =>
+    line.querySelectorAll("[class^=pz-]").length));
+  check(JSON.stringify(longColours.slice(0, 3)) === "[2,0,2]", `a line too long to colour stays plain (${longColours.slice(0, 3)})`);
+  await page.evaluate(() => window.pzTest.setProgram(""));
+
   // A program kept in the browser survives a reload: the text typed is
   // kept unsaved, and closing the page with it asked first.
   await page.evaluate(() => window.pzTest.setProgram("dim kept\n"));
