@@ -133,7 +133,10 @@ function markRunLine(line) {
 
 // ---------------------------------------------------------------- the worker
 
+// The worker takes the page's compiled module itself (compiling it once
+// more would take it as long again) as soon as it starts.
 const worker = new Worker("worker.js", { type: "module" });
+worker.postMessage({ type: "load", module: await compiled });
 let state = { state: "idle" };
 let ready;
 const readyPromise = new Promise((resolve) => { ready = resolve; });
@@ -343,9 +346,10 @@ function setTextAsTyped(text) {
 // ---------------------------------------------------------------- start
 
 paint();
-if ("serviceWorker" in navigator) navigator.serviceWorker.register("sw.js").catch(() => {});
-worker.postMessage({ type: "load", wasm: await wasm });
 await reported(() => programs.open(new URLSearchParams(location.search).get("program") ?? "demo1.txt"))();
 await readyPromise;
 document.body.dataset.ready = "true";
 document.body.dataset.readyMs = String(Math.round(performance.now()));
+// Once the page is ready: the service worker's first install fetches every
+// file of the site, which would compete with the page's own start.
+if ("serviceWorker" in navigator) navigator.serviceWorker.register("sw.js").catch(() => {});

@@ -101,7 +101,8 @@ function tick() {
 
 onmessage = async ({ data }) => {
   if (data.type === "load") {
-    module = await WebAssembly.compile(data.wasm);
+    // the page's compiled module itself, or its bytes
+    module = data.module instanceof WebAssembly.Module ? data.module : await WebAssembly.compile(data.wasm);
     await fresh();
     postMessage({ type: "ready", nomemMessage });
     report("progress");
