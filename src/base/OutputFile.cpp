@@ -122,7 +122,22 @@ void syncFolder(const std::string& folder) {
 
 }  // namespace
 
-OutputFile::OutputFile(std::string path, Fifo fifo) : path_(std::move(path)), fifo_(fifo) {}
+void PendingFolders::Add(const std::string& folder) {
+  std::lock_guard lock(mutex_);
+  folders_.insert(folder);
+}
+
+void PendingFolders::SyncAll() {
+  std::set<std::string> folders;
+  {
+    std::lock_guard lock(mutex_);
+    folders.swap(folders_);
+  }
+  for (const std::string& folder : folders) syncFolder(folder);
+}
+
+OutputFile::OutputFile(std::string path, Fifo fifo, PendingFolders* pending)
+    : path_(std::move(path)), fifo_(fifo), pending_(pending) {}
 
 OutputFile::OutputFile(std::string path, Limit limit)
     : path_(std::move(path)), fifo_(Fifo::failWithoutReader), limit_(limit) {}
@@ -236,7 +251,8 @@ bool OutputFile::Commit() {
     abandon();
     return false;
   }
-  if (!temp_.empty()) syncFolder(folderOf(target_));
+  if (!temp_.empty() && pending_ != nullptr) pending_->Add(folderOf(target_));
+  else if (!temp_.empty()) syncFolder(folderOf(target_));
   temp_.clear();
   return true;
 }
@@ -259,13 +275,15 @@ ByteWriter bytesWriter(std::string_view bytes) {
 
 }  // namespace
 
-int WriteOutputFile(const std::string& path, const ByteWriter& writer, OutputFile::Fifo fifo) {
-  OutputFile file(path, fifo);
+int WriteOutputFile(const std::string& path, const ByteWriter& writer, OutputFile::Fifo fifo,
+                    PendingFolders* pending) {
+  OutputFile file(path, fifo, pending);
   return writeWhole(file, writer);
 }
 
-int WriteOutputFile(const std::string& path, std::string_view bytes, OutputFile::Fifo fifo) {
-  return WriteOutputFile(path, bytesWriter(bytes), fifo);
+int WriteOutputFile(const std::string& path, std::string_view bytes, OutputFile::Fifo fifo,
+                    PendingFolders* pending) {
+  return WriteOutputFile(path, bytesWriter(bytes), fifo, pending);
 }
 
 int WriteOutputFile(const std::string& path, const ByteWriter& writer, const OutputFile::Limit& limit) {

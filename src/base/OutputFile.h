@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -19,6 +21,23 @@ using ByteSink = std::function<bool(std::string_view bytes)>;
 // own when it cannot produce the bytes (the sink's own failure is known to the
 // output and need not be returned, though EIO may be).
 using ByteWriter = std::function<int(const ByteSink& sink)>;
+
+// The folders in which outputs were put in place whose renames are not yet
+// made durable. An output normally syncs its folder as soon as it is
+// renamed; a caller that puts many files into one folder (a class's
+// pictures) collects the folders here instead and syncs each once, when all
+// its files are there. Safe to add to from several threads.
+class PendingFolders {
+ public:
+  void Add(const std::string& folder);
+  // Syncs every folder added, once each, and forgets them. A folder that
+  // cannot be synced does not undo its renames, so failures are not told.
+  void SyncAll();
+
+ private:
+  std::mutex mutex_;
+  std::set<std::string> folders_;
+};
 
 // One output file under way. Paths are bytes, exactly as the user gave them.
 //
@@ -51,7 +70,9 @@ class OutputFile {
     int cancel = -1;
   };
 
-  explicit OutputFile(std::string path, Fifo fifo = Fifo::wait);
+  // With `pending`, the folder of a renamed file is added to it rather than
+  // synced at once.
+  explicit OutputFile(std::string path, Fifo fifo = Fifo::wait, PendingFolders* pending = nullptr);
   OutputFile(std::string path, Limit limit);
   // A write that was not committed is abandoned: its temporary file removed.
   ~OutputFile();
@@ -82,6 +103,7 @@ class OutputFile {
   std::string path_;    // as given
   Fifo fifo_;
   std::optional<Limit> limit_;
+  PendingFolders* pending_ = nullptr;
   std::string target_;  // the file the temporary one is renamed over; "" when written directly
   std::string temp_;    // the temporary file; "" when written directly
   int fd_ = -1;
@@ -90,8 +112,10 @@ class OutputFile {
 
 // Writes a whole output at `path` from `writer` (or from `bytes`). Returns 0,
 // or the errno value of the first failure, the target left as it was.
-int WriteOutputFile(const std::string& path, const ByteWriter& writer, OutputFile::Fifo fifo = OutputFile::Fifo::wait);
-int WriteOutputFile(const std::string& path, std::string_view bytes, OutputFile::Fifo fifo = OutputFile::Fifo::wait);
+int WriteOutputFile(const std::string& path, const ByteWriter& writer, OutputFile::Fifo fifo = OutputFile::Fifo::wait,
+                    PendingFolders* pending = nullptr);
+int WriteOutputFile(const std::string& path, std::string_view bytes, OutputFile::Fifo fifo = OutputFile::Fifo::wait,
+                    PendingFolders* pending = nullptr);
 // The same within a limit of waiting.
 int WriteOutputFile(const std::string& path, const ByteWriter& writer, const OutputFile::Limit& limit);
 int WriteOutputFile(const std::string& path, std::string_view bytes, const OutputFile::Limit& limit);

@@ -1,6 +1,8 @@
 // Invariant: each run has its own RunnerOptions, store folder, summary and
-// JSON file; the runs share only the interrupt flag and the counter of the
-// next program, so the rows do not depend on the order in which the runs end.
+// JSON file; the runs share only the interrupt flag, the counter of the
+// next program and the folders their outputs went into (synced once, when
+// the reports are there too), so the rows do not depend on the order in
+// which the runs end.
 #include "cli/ClassRun.h"
 
 #include <algorithm>
@@ -104,6 +106,7 @@ struct Shared {
   unsigned exited = 0;      // workers that have stopped taking rows
   std::vector<std::size_t> order;  // the rows in the order their runs ended
   std::string errors;              // the outputs that could not be written, a line each
+  PendingFolders folders;          // of the outputs put in place, synced once at the end
 };
 
 // Runs the program of one row and writes its picture and JSON.
@@ -117,6 +120,7 @@ void runRow(Shared& shared, ClassRow& row) {
   options.file = ShownName(row.file);
   options.summary = &row.summary;
   options.keepPicture = options.scale != 1;
+  options.pendingFolders = &shared.folders;
   std::ofstream json(shared.work + "/" + numbered(row.number, ".json"), std::ios::binary);
   std::ostringstream messages;
   RunProgram(options, json, messages);
@@ -131,7 +135,8 @@ void runRow(Shared& shared, ClassRow& row) {
     row.shown = row.picture;
     if (options.keepPicture && !row.summary.picture.empty()) {
       std::string shown = "1x/" + numbered(row.number, ".png");
-      int error = WriteOutputFile(request.folder + "/" + shown, row.summary.picture);
+      int error = WriteOutputFile(request.folder + "/" + shown, row.summary.picture, OutputFile::Fifo::wait,
+                                  &shared.folders);
       if (error == 0) row.shown = shown;
       else errors += "pz-run: cannot write " + request.folder + "/" + shown + ": " + std::strerror(error) + "\n";
       row.summary.picture.clear();
@@ -247,13 +252,14 @@ struct Report {
 };
 
 // Writes the reports into `folder`, telling each that failed on `err`:
-// false when any did. Each is written here in turn, where a signal can end
+// false when any did; their folders are left in `folders` to be synced. Each is written here in turn, where a signal can end
 // a write that blocks (a FIFO in the folder), and then put in place side by
 // side with the others, as each waits for its own file to reach the disk
 // and none needs another.
-bool writeReports(std::vector<Report>& reports, const std::string& folder, std::ostream& err) {
+bool writeReports(std::vector<Report>& reports, const std::string& folder, PendingFolders& folders,
+                  std::ostream& err) {
   for (Report& report : reports) {
-    report.file = std::make_unique<OutputFile>(folder + "/" + report.name);
+    report.file = std::make_unique<OutputFile>(folder + "/" + report.name, OutputFile::Fifo::wait, &folders);
     try {
       if (!report.file->Open()) {
         report.error = report.file->Error();
@@ -362,7 +368,9 @@ RunnerStatus RunClass(const ClassRequest& request, std::ostream& err) {
   reports.emplace_back("results.jsonl", [&](const ByteSink& sink) { return writeJsonLines(sink, rows, work.Path()); });
   reports.emplace_back("results.csv", [&](const ByteSink& sink) { return sink(ClassCsv(rows)) ? 0 : EIO; });
   reports.emplace_back("index.html", [&](const ByteSink& sink) { return sink(ClassGallery(rows)) ? 0 : EIO; });
-  ok &= writeReports(reports, request.folder, err);
+  ok &= writeReports(reports, request.folder, shared.folders, err);
+  // The renames of every picture and report made durable, a folder at a time.
+  shared.folders.SyncAll();
   if (!ok) return RunnerStatus::outputFailed;
   bool allRan = std::all_of(rows.begin(), rows.end(), [](const ClassRow& r) { return r.ran; });
   return allRan ? RunnerStatus::finished : RunnerStatus::stopped;

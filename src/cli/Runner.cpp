@@ -255,8 +255,8 @@ int writeTo(std::ostream& out, std::string_view bytes) {
 }
 
 // Writes `writer`'s bytes at `path`, or to `out` for "-".
-int writeOutputTo(const std::string& path, std::ostream& out, const ByteWriter& writer) {
-  if (path != "-") return WriteOutputFile(path, writer);
+int writeOutputTo(const std::string& path, std::ostream& out, const RunnerOptions& options, const ByteWriter& writer) {
+  if (path != "-") return WriteOutputFile(path, writer, OutputFile::Fifo::wait, options.pendingFolders);
   int streamError = 0;
   int error = writer([&](std::string_view bytes) {
     streamError = writeTo(out, bytes);
@@ -266,11 +266,11 @@ int writeOutputTo(const std::string& path, std::ostream& out, const ByteWriter& 
 }
 
 // Writes the drawing area as PNG at `path` (standard output for "-"), each
-// pixel a block of `scale`: 0 or an errno value.
-int writePng(const std::string& path, std::ostream& out, const ImageSurface& image, int scale) {
-  std::optional<std::string> png = EncodePng(image.Image(), scale);
+// pixel a block of the options' scale: 0 or an errno value.
+int writePng(const std::string& path, std::ostream& out, const RunnerOptions& options, const ImageSurface& image) {
+  std::optional<std::string> png = EncodePng(image.Image(), options.scale);
   if (!png) return ENOMEM;  // encoding into memory fails only for want of it
-  return writeOutputTo(path, out, [&](const ByteSink& sink) { return sink(*png) ? 0 : EIO; });
+  return writeOutputTo(path, out, options, [&](const ByteSink& sink) { return sink(*png) ? 0 : EIO; });
 }
 
 // True when a pixel of the drawing area is not white.
@@ -373,14 +373,14 @@ bool writeOutputs(const RunnerOptions& options, const RunResult& result, std::os
   bool ok = true;
   std::string lost = linesLost(result.lines);
   if (!options.png.empty())
-    ok &= writeOutput(options.png, [&] { return writePng(options.png, out, result.image, options.scale); }, options,
+    ok &= writeOutput(options.png, [&] { return writePng(options.png, out, options, result.image); }, options,
                       err);
   if (!options.svg.empty() && !lost.empty()) {
     err << "pz-run: cannot write " << options.svg << ": " << lost << "\n";
     ok = false;
   } else if (!options.svg.empty()) {
     ok &= writeOutput(options.svg, [&] {
-      return writeOutputTo(options.svg, out, [&](const ByteSink& sink) {
+      return writeOutputTo(options.svg, out, options, [&](const ByteSink& sink) {
         return WriteSvg(abandonable(result.lines.Source(), options), sink);
       });
     }, options, err);

@@ -14,6 +14,8 @@
 
 namespace pz {
 
+class PendingFolders;
+
 // Exit statuses of pz-run: an output that could not be written (outputFailed)
 // outweighs the run's own outcome.
 enum class RunnerStatus { finished = 0, failed = 1, usage = 2, stopped = 3, outputFailed = 4 };
@@ -50,6 +52,9 @@ struct RunnerOptions {
   std::optional<std::string> file;
   RunSummary* summary = nullptr;
   bool keepPicture = false;
+  // For a class: the folders of the outputs put in place, which the class
+  // syncs once when all are there, rather than each output its own.
+  PendingFolders* pendingFolders = nullptr;
   // Set to the number of a signal that arrived: the run stops; SIGPIPE also
   // keeps quiet about the output it broke.
   const volatile std::sig_atomic_t* interrupt = nullptr;
