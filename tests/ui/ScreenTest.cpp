@@ -11,7 +11,14 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QElapsedTimer>
 #include <QTest>
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "ui/UiSupport.h"
 
@@ -138,6 +145,61 @@ TEST(RealScreen, DrawingAreaKeysCopyOpenThePopupAndSave) {
   pz.Focus();  // without a window manager the focus stays where the dialog left it
   pz.Keys("alt+x");
   EXPECT_TRUE(WaitFor([&] { return pz.Process().state() == QProcess::NotRunning; }));
+}
+
+// A save into a FIFO whose reader does not read waits off the event loop:
+// the real window still answers, and a signal ends it at once, long before
+// the save's own limit, with nothing left beside the FIFO.
+TEST(RealScreen, ASignalEndsTheWindowWhileASaveWaits) {
+  if (!onX()) GTEST_SKIP() << "needs an X server";
+  if (QStandardPaths::findExecutable("xdotool").isEmpty()) GTEST_SKIP() << "needs xdotool";
+  TempFolder folder;
+  std::string program = "pen 1\nrun 400\n";
+  std::string fifo = folder.Path() + "/stuck.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // never reads
+  int filler = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_GE(filler, 0);
+  const std::string block(4096, 'x');
+  while (::write(filler, block.data(), block.size()) > 0) {
+  }  // the pipe is full: the save waits
+  RealProgram pz(QString::fromStdString(folder.Write("p.txt", program)));
+  ASSERT_TRUE(pz.Found());
+  pz.Focus();
+  pz.Keys("F5");
+  QImage expected = HeadlessDrawing(program);
+  ASSERT_TRUE(WaitFor([&] {
+    return SamePixels(QGuiApplication::primaryScreen()->grabWindow(pz.Window()).toImage().copy(10, 10, 429, 197),
+                      expected);
+  }));
+  pz.Keys("ctrl+s");
+  std::optional<QString> dialog;
+  ASSERT_TRUE(WaitFor([&] {
+    dialog = pz.Tool({"search", "--onlyvisible", "--name", QString::fromUtf8("名前を付けて保存")});
+    return dialog && !dialog->isEmpty();
+  }));
+  pz.Tool({"windowfocus", "--sync", dialog->split('\n').first()});
+  pz.Type(QString::fromStdString(fifo));
+  pz.Keys("Return");
+  // The FIFO exists: Qt's dialog asks whether to replace it.
+  QTest::qWait(500);
+  if (!pz.OtherWindows().isEmpty()) pz.Keys("alt+y");
+  EXPECT_TRUE(WaitFor([&] { return pz.OtherWindows().isEmpty(); }, 3000)) << "the dialog is still open: no save under way";
+  QTest::qWait(1000);  // the save waits for the FIFO by now
+  EXPECT_EQ(pz.Process().state(), QProcess::Running);
+  QElapsedTimer clock;
+  clock.start();
+  ::kill(pid_t(pz.Process().processId()), SIGTERM);
+  EXPECT_TRUE(WaitFor([&] { return pz.Process().state() == QProcess::NotRunning; }, 10000));
+  EXPECT_LT(clock.elapsed(), 4000) << "the signal waited for the save";
+  EXPECT_EQ(pz.Process().exitCode(), 0);
+  ::close(filler);
+  ::close(reader);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"p.txt", "stuck.png"}));
 }
 
 // Started by `make screenshot`, never by the suite: the real window after
