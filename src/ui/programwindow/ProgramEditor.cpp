@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -140,8 +141,20 @@ bool ProgramEditor::canInsertFromMimeData(const QMimeData* source) const {
   return QPlainTextEdit::canInsertFromMimeData(source);
 }
 
+// Text moved by a drag within the editor was taken out before it goes in
+// again: it goes in whatever the limits, as refusing it would lose it.
+void ProgramEditor::dropEvent(QDropEvent* event) {
+  movingWithin_ = (event->source() == this || event->source() == viewport()) && event->dropAction() == Qt::MoveAction;
+  QPlainTextEdit::dropEvent(event);
+  movingWithin_ = false;
+}
+
 void ProgramEditor::insertFromMimeData(const QMimeData* source) {
   if (isReadOnly() || !source) return;
+  if (movingWithin_) {
+    insertPlainText(shownLines(source->text()));
+    return;
+  }
   QClipboard::Mode mode;
   PastedText pasted;
   if (IsForeignClipboard(source, mode)) pasted = ReadPastedText(mode, kEditableBytes);

@@ -104,6 +104,7 @@ class ProgramEditor : public QPlainTextEdit {
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   QMimeData* createMimeDataFromSelection() const override;
+  void dropEvent(QDropEvent* event) override;
   bool canInsertFromMimeData(const QMimeData* source) const override;
   void insertFromMimeData(const QMimeData* source) override;
 
@@ -122,6 +123,7 @@ class ProgramEditor : public QPlainTextEdit {
   int zoom_ = 0;
   ProgramHighlighter* highlighter_ = nullptr;
   std::array<QList<QTextCursor>, kMarkLayerCount> marks_;
+  bool movingWithin_ = false;  // a drop moves text of the editor itself
 };
 
 }  // namespace pz
