@@ -186,6 +186,24 @@ PZ_EXPORT(pz_store) const char* pz_store(Entry* e) { return pz::handOut(e, e->ho
 PZ_EXPORT(pz_svg) const char* pz_svg(Entry* e) { return pz::handOut(e, e->host.Svg()); }
 // The drawing's pixels, 0xAARRGGBB each, row by row.
 PZ_EXPORT(pz_pixels) const std::uint32_t* pz_pixels(Entry* e) { return e->host.Run().Image().Image().Row(0); }
+// The drawing's pixels as the page's ImageData takes them: R, G, B and 255
+// for each, row by row (a conversion here takes a fraction of what the
+// same loop in JavaScript takes, at every frame the page is shown).
+PZ_EXPORT(pz_rgba) const char* pz_rgba(Entry* e) {
+  const pz::PixelImage& image = e->host.Run().Image().Image();
+  std::size_t count = std::size_t(image.Width()) * std::size_t(image.Height());
+  e->out.resize(count * 4);
+  const std::uint32_t* from = image.Row(0);
+  unsigned char* to = reinterpret_cast<unsigned char*>(e->out.data());
+  for (std::size_t i = 0; i < count; ++i, to += 4) {
+    std::uint32_t p = from[i];
+    to[0] = static_cast<unsigned char>(p >> 16);
+    to[1] = static_cast<unsigned char>(p >> 8);
+    to[2] = static_cast<unsigned char>(p);
+    to[3] = 255;
+  }
+  return e->out.data();
+}
 // The pixels changed since the last call: left, top, width, height.
 PZ_EXPORT(pz_dirty) const std::int32_t* pz_dirty(Entry* e) {
   static_assert(sizeof(pz::PixelRect) == 4 * sizeof(std::int32_t));

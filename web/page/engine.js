@@ -89,19 +89,8 @@ export async function createEngine(module, storeFolder = new PreopenDirectory("/
       if (file) file.data = new Uint8Array(kept);
     },
     svg: () => text(x.pz_svg(host)),
-    // The drawing as RGBA bytes (a copy), as ImageData wants them: each
-    // pixel 0xAARRGGBB becomes the bytes R, G, B, 255, written as one word
-    // 0xFFBBGGRR. Words in typed arrays are the platform's; like the
-    // module's memory, that is little-endian wherever the page runs.
-    rgba: () => {
-      const argb = new Uint32Array(x.memory.buffer, x.pz_pixels(host), WIDTH * HEIGHT);
-      const out = new Uint32Array(WIDTH * HEIGHT);
-      for (let i = 0; i < argb.length; ++i) {
-        const p = argb[i];
-        out[i] = 0xff000000 | ((p & 0xff) << 16) | (p & 0xff00) | ((p >>> 16) & 0xff);
-      }
-      return new Uint8ClampedArray(out.buffer);
-    },
+    // The drawing as RGBA bytes (a copy), as ImageData wants them.
+    rgba: () => new Uint8ClampedArray(bytes(x.pz_rgba(host)).buffer),
     // Paints RGBA bytes into the drawing (carrying it into a fresh instance).
     setRgba: (rgba) => {
       const argb = new Uint8Array(rgba.length);
