@@ -139,8 +139,8 @@ void PendingFolders::SyncAll() {
 OutputFile::OutputFile(std::string path, Fifo fifo, PendingFolders* pending)
     : path_(std::move(path)), fifo_(fifo), pending_(pending) {}
 
-OutputFile::OutputFile(std::string path, Limit limit)
-    : path_(std::move(path)), fifo_(Fifo::failWithoutReader), limit_(limit) {}
+OutputFile::OutputFile(std::string path, Limit limit, PendingFolders* pending)
+    : path_(std::move(path)), fifo_(Fifo::failWithoutReader), limit_(limit), pending_(pending) {}
 
 OutputFile::~OutputFile() { abandon(); }
 
@@ -286,13 +286,15 @@ int WriteOutputFile(const std::string& path, std::string_view bytes, OutputFile:
   return WriteOutputFile(path, bytesWriter(bytes), fifo, pending);
 }
 
-int WriteOutputFile(const std::string& path, const ByteWriter& writer, const OutputFile::Limit& limit) {
-  OutputFile file(path, limit);
+int WriteOutputFile(const std::string& path, const ByteWriter& writer, const OutputFile::Limit& limit,
+                    PendingFolders* pending) {
+  OutputFile file(path, limit, pending);
   return writeWhole(file, writer);
 }
 
-int WriteOutputFile(const std::string& path, std::string_view bytes, const OutputFile::Limit& limit) {
-  return WriteOutputFile(path, bytesWriter(bytes), limit);
+int WriteOutputFile(const std::string& path, std::string_view bytes, const OutputFile::Limit& limit,
+                    PendingFolders* pending) {
+  return WriteOutputFile(path, bytesWriter(bytes), limit, pending);
 }
 
 }  // namespace pz

@@ -75,7 +75,7 @@ class OutputFile {
   // With `pending`, the folder of a renamed file is added to it rather than
   // synced at once.
   explicit OutputFile(std::string path, Fifo fifo = Fifo::wait, PendingFolders* pending = nullptr);
-  OutputFile(std::string path, Limit limit);
+  OutputFile(std::string path, Limit limit, PendingFolders* pending = nullptr);
   // A write that was not committed is abandoned: its temporary file removed.
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
@@ -119,7 +119,9 @@ int WriteOutputFile(const std::string& path, const ByteWriter& writer, OutputFil
 int WriteOutputFile(const std::string& path, std::string_view bytes, OutputFile::Fifo fifo = OutputFile::Fifo::wait,
                     PendingFolders* pending = nullptr);
 // The same within a limit of waiting.
-int WriteOutputFile(const std::string& path, const ByteWriter& writer, const OutputFile::Limit& limit);
-int WriteOutputFile(const std::string& path, std::string_view bytes, const OutputFile::Limit& limit);
+int WriteOutputFile(const std::string& path, const ByteWriter& writer, const OutputFile::Limit& limit,
+                    PendingFolders* pending = nullptr);
+int WriteOutputFile(const std::string& path, std::string_view bytes, const OutputFile::Limit& limit,
+                    PendingFolders* pending = nullptr);
 
 }  // namespace pz

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <csignal>
@@ -107,6 +108,8 @@ struct Shared {
   std::vector<std::size_t> order;  // the rows in the order their runs ended
   std::string errors;              // the outputs that could not be written, a line each
   PendingFolders folders;          // of the outputs put in place, synced once at the end
+  int cancel = -1;                 // readable once a signal stopped the class
+  int cancelWrite = -1;            // the other end of `cancel`
 };
 
 // Runs the program of one row and writes its picture and JSON.
@@ -121,6 +124,7 @@ void runRow(Shared& shared, ClassRow& row) {
   options.summary = &row.summary;
   options.keepPicture = options.scale != 1;
   options.pendingFolders = &shared.folders;
+  options.cancel = shared.cancel;
   std::ofstream json(shared.work + "/" + numbered(row.number, ".json"), std::ios::binary);
   std::ostringstream messages;
   RunProgram(options, json, messages);
@@ -135,7 +139,7 @@ void runRow(Shared& shared, ClassRow& row) {
     row.shown = row.picture;
     if (options.keepPicture && !row.summary.picture.empty()) {
       std::string shown = "1x/" + numbered(row.number, ".png");
-      int error = WriteOutputFile(request.folder + "/" + shown, row.summary.picture, OutputFile::Fifo::wait,
+      int error = WriteOutputFile(request.folder + "/" + shown, row.summary.picture, ClassOutputLimit(shared.cancel),
                                   &shared.folders);
       if (error == 0) row.shown = shown;
       else errors += "pz-run: cannot write " + request.folder + "/" + shown + ": " + std::strerror(error) + "\n";
@@ -203,9 +207,17 @@ void runAll(Shared& shared, std::ostream& err) {
   bool bar = shared.request.terminal;
   if (bar) drawBar(err, 0, count);
   std::size_t told = 0, ran = 0;  // a run that a signal cut short is not done
+  bool cancelled = false;
   std::unique_lock lock(shared.mutex);
   for (;;) {
-    shared.changed.wait(lock, [&] { return shared.done > told || shared.exited == workers; });
+    // A signal wakes no condition variable: the flag is looked at a few
+    // times a second, and once it is set, outputs that wait are let go.
+    shared.changed.wait_for(lock, std::chrono::milliseconds(100),
+                            [&] { return shared.done > told || shared.exited == workers; });
+    if (!cancelled && interrupted(shared.request.limits)) {
+      cancelled = true;
+      [[maybe_unused]] ssize_t n = ::write(shared.cancelWrite, "x", 1);
+    }
     for (; told < shared.done; ++told) {
       const ClassRow& row = shared.rows[shared.order[told]];
       if (!row.ran) continue;
@@ -360,7 +372,18 @@ RunnerStatus RunClass(const ClassRequest& request, std::ostream& err) {
     rows.push_back(std::move(row));
   }
   Shared shared(request, work.Path(), rows);
+  // Made before the workers, whose tables of open files are copies of the
+  // process's as they start.
+  int cancel[2];
+  if (::pipe2(cancel, O_CLOEXEC) != 0) {
+    err << "pz-run: cannot make a pipe: " << std::strerror(errno) << "\n";
+    return RunnerStatus::outputFailed;
+  }
+  shared.cancel = cancel[0];
+  shared.cancelWrite = cancel[1];
   runAll(shared, err);
+  ::close(cancel[0]);
+  ::close(cancel[1]);
 
   bool ok = shared.errors.empty();
   err << shared.errors;

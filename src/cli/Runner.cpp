@@ -256,6 +256,8 @@ int writeTo(std::ostream& out, std::string_view bytes) {
 
 // Writes `writer`'s bytes at `path`, or to `out` for "-".
 int writeOutputTo(const std::string& path, std::ostream& out, const RunnerOptions& options, const ByteWriter& writer) {
+  if (path != "-" && options.cancel >= 0)
+    return WriteOutputFile(path, writer, ClassOutputLimit(options.cancel), options.pendingFolders);
   if (path != "-") return WriteOutputFile(path, writer, OutputFile::Fifo::wait, options.pendingFolders);
   int streamError = 0;
   int error = writer([&](std::string_view bytes) {
@@ -484,6 +486,12 @@ RunnerStatus RunProgram(const RunnerOptions& options, std::ostream& out, std::os
     err << shownPath(options.program) << ": " << KeyShortText(Key::nomem, options.language) << "\n";
     return notRun(options, Key::nomem);
   }
+}
+
+OutputFile::Limit ClassOutputLimit(int cancel) {
+  // A deadline far enough away to be none, and far from the clock's end.
+  constexpr auto kNoDeadline = std::chrono::hours(24 * 365 * 100);
+  return {std::chrono::steady_clock::now() + kNoDeadline, cancel};
 }
 
 }  // namespace pz

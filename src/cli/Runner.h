@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "base/Key.h"
+#include "base/OutputFile.h"
 #include "base/Language.h"
 #include "engine/Warnings.h"
 
 namespace pz {
-
-class PendingFolders;
 
 // Exit statuses of pz-run: an output that could not be written (outputFailed)
 // outweighs the run's own outcome.
@@ -55,6 +54,11 @@ struct RunnerOptions {
   // For a class: the folders of the outputs put in place, which the class
   // syncs once when all are there, rather than each output its own.
   PendingFolders* pendingFolders = nullptr;
+  // For a class: a descriptor that becomes readable once a signal stops the
+  // class. An output that is a pipe or FIFO is then written without ever
+  // waiting for a reader (none: it fails at once) and gives up when it
+  // does (ECANCELED), as the class's workers take no signals.
+  int cancel = -1;
   // Set to the number of a signal that arrived: the run stops; SIGPIPE also
   // keeps quiet about the output it broke.
   const volatile std::sig_atomic_t* interrupt = nullptr;
@@ -69,5 +73,9 @@ struct RunnerOptions {
 // itself is refused before the run (usage). A failed allocation ends the run
 // with nomem.
 RunnerStatus RunProgram(const RunnerOptions& options, std::ostream& out, std::ostream& err);
+
+// How long an output of a class may wait for a pipe or FIFO: with no
+// deadline, until `cancel` becomes readable.
+OutputFile::Limit ClassOutputLimit(int cancel);
 
 }  // namespace pz

@@ -11,7 +11,8 @@
   classcheck.py reports PZ_RUN    a report that cannot be written: its
                                   message, status 4, the others written; a
                                   FIFO in a report's place, whose wait a
-                                  signal ends
+                                  signal ends; FIFOs in the place of a run's
+                                  outputs
   classcheck.py terminal PZ_RUN   progress on a terminal (a pseudo-terminal):
                                   one bar redrawn, ended by a line end, also
                                   when a signal stops the class
@@ -434,8 +435,55 @@ def check_reports(pz_run):
             problems.append(f"a FIFO report: status {proc.returncode}, {err!r}")
         if not all(os.path.isfile(os.path.join(out, n)) for n in ("results.jsonl", "results.csv", "001.png")):
             problems.append(f"a FIFO report: the other outputs: {os.listdir(out)}")
+        problems += check_output_fifos(pz_run, root, env)
         if os.listdir(env["TMPDIR"]):
             problems.append("the private folders were left in TMPDIR")
+    return problems
+
+
+def check_output_fifos(pz_run, root, env):
+    """A FIFO in the place of a run's output: one without a reader fails at
+    once (the class never waits for a reader), one whose reader does not
+    read is given up when a signal stops the class, though the worker that
+    writes it takes no signal."""
+    problems = []
+    with open(os.path.join(root, "3_many.txt"), "wb") as f:
+        f.write(b"dim i\npen 1\n:a\nrun 7\nrot 91\nlet i = ++1\nif i = 3000 then :e\ngoto :a\n:e\n")
+    for picture in ("001.png", "1x/001.png"):
+        out = os.path.join(root, "out-nofifo-" + picture.replace("/", "-"))
+        os.makedirs(os.path.join(out, "1x"))
+        os.mkfifo(os.path.join(out, picture))
+        try:
+            p = subprocess.run([pz_run, "--class", out, "--scale", "2", "1_a.txt", "2_b.txt"], cwd=root, env=env,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=30)
+        except subprocess.TimeoutExpired:
+            problems.append(f"a FIFO without a reader as {picture}: the class waited for one")
+            continue
+        err = p.stderr.decode("utf-8", "replace")
+        if p.returncode != 4 or f"cannot write {out}/{picture}: No such device or address" not in err:
+            problems.append(f"a FIFO without a reader as {picture}: status {p.returncode}, {err!r}")
+        if not os.path.isfile(os.path.join(out, "002.png")) or not os.path.isfile(os.path.join(out, "index.html")):
+            problems.append(f"a FIFO without a reader as {picture}: the other outputs: {os.listdir(out)}")
+    out = os.path.join(root, "out-stuck")
+    os.mkdir(out)
+    fifo = os.path.join(out, "001.svg")
+    os.mkfifo(fifo)
+    reader = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)  # open, never read: the SVG outgrows the pipe
+    try:
+        proc = subprocess.Popen([pz_run, "--class", out, "--svg", "--no-lines", "3_many.txt"], cwd=root, env=env,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        time.sleep(1.0)
+        proc.send_signal(signal.SIGINT)
+        try:
+            _, err = proc.communicate(timeout=30)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.communicate()
+            return problems + ["a FIFO whose reader does not read: a signal did not end the class"]
+    finally:
+        os.close(reader)
+    if proc.returncode != 4 or b"cannot write" not in err or not os.path.isfile(os.path.join(out, "results.csv")):
+        problems.append(f"a FIFO whose reader does not read: status {proc.returncode}, {err!r}")
     return problems
 
 
