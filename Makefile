@@ -131,11 +131,13 @@ web: web-build
 
 # The module against native pz-run: every program of the repository and
 # 2,000 random ones, every JSON member and every pixel; its pace, holds and
-# frames on a clock of the test's own; then the page in
+# frames on a clock of the test's own; the longest log of lines in its JSON
+# within its memory; then the page in
 # headless Chromium against pz-run.
 web-test: web-build app test-deps
 	tests/web/enginecheck $(BUILD)/bin/pz-run $(WEB)/module/bin/pz-web.wasm
 	node tests/web/pacecheck.mjs $(WEB)/module/bin/pz-web.wasm
+	node tests/web/memorycheck.mjs $(WEB)/module/bin/pz-web.wasm
 	node tests/web/pagecheck.mjs $(WEB)/site $(BUILD)/bin/pz-run
 
 sanitize: test-deps

@@ -83,15 +83,36 @@ std::string WebHost::RunJson() {
               {"store", session_.Store().Contents()},
               {"hint", hint_},
               {"warnings", warningsJson(warnings_)}};
-  if (session_.Drawing().Complete()) {
-    Json lines = Json::array();
-    session_.Drawing().ForEachLine([&lines](const Line& l) {
-      lines.push_back(Json::array({l[0], l[1], l[2], l[3]}));
-      return true;
-    });
-    result["lines"] = std::move(lines);
-  }
-  return dumped(result) + "\n";
+  if (!session_.Drawing().Complete()) return dumped(result) + "\n";
+  // The lines go into the text one by one, never as a tree of values (about
+  // 90 bytes a line): the longest log then fits the module's memory, as the
+  // text (exactly as long as it needs) beside the log does.
+  result["lines"] = nullptr;
+  std::string outline = dumped(result);
+  constexpr std::string_view kPlace = "\"lines\":null";  // no escaped text holds it
+  std::size_t at = outline.find(kPlace) + kPlace.size() - 4;
+  Json row = Json::array({0.0f, 0.0f, 0.0f, 0.0f});
+  auto rowText = [&row](const Line& l) {
+    for (std::size_t i = 0; i < 4; ++i) row[i] = l[i];
+    return row.dump();
+  };
+  std::size_t size = outline.size() - 4 + 2 + 1;  // "[", "]" and "\n" for "null"
+  session_.Drawing().ForEachLine([&](const Line& l) {
+    size += rowText(l).size() + 1;
+    return true;
+  });
+  std::string text;
+  text.reserve(size);
+  text.append(outline, 0, at).append("[");
+  bool first = true;
+  session_.Drawing().ForEachLine([&](const Line& l) {
+    if (!first) text.append(",");
+    first = false;
+    text.append(rowText(l));
+    return true;
+  });
+  text.append("]").append(outline, at + 4).append("\n");
+  return text;
 }
 
 std::string WebHost::Svg() const {
