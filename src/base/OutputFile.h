@@ -11,16 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/ByteSink.h"
+
 namespace pz {
-
-// Takes the next bytes of an output; false once the output has failed, after
-// which a writer should stop.
-using ByteSink = std::function<bool(std::string_view bytes)>;
-
-// Produces a whole output through a sink. Returns 0, or an errno value of its
-// own when it cannot produce the bytes (the sink's own failure is known to the
-// output and need not be returned, though EIO may be).
-using ByteWriter = std::function<int(const ByteSink& sink)>;
 
 // The folders in which outputs were put in place whose renames are not yet
 // made durable. An output normally syncs its folder as soon as it is

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/OutputFile.h"
+#include "base/ByteSink.h"
 #include "turtle/RecordingSurface.h"
 #include "turtle/Surface.h"
 
