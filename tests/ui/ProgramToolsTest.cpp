@@ -317,8 +317,9 @@ TEST(ProgramTools, StatusLineTellsTheSaveAndTheFilesEncodingAndLineEnds) {
   }
 }
 
-// The unsaved-changes question's buttons have access keys; the recovery
-// question comes over the program window once it is on screen.
+// The unsaved-changes and recovery questions' buttons have access keys that
+// give their answers; the recovery question comes over the program window
+// once it is on screen.
 TEST(ProgramTools, QuestionsHaveAccessKeysAndStandOverTheWindow) {
   QWidget parent;
   std::vector<QString> buttons;
@@ -337,6 +338,26 @@ TEST(ProgramTools, QuestionsHaveAccessKeysAndStandOverTheWindow) {
   std::vector<QString> expected{QString::fromUtf8("キャンセル"), QString::fromUtf8("保存(&S)"), QString::fromUtf8("破棄(&D)")};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(buttons, expected);
+
+  // the recovery question: 復元, 破棄 and 後で, each by its access key
+  for (auto [key, meant] : {std::pair{Qt::Key_R, RecoveryAnswer::restore}, std::pair{Qt::Key_D, RecoveryAnswer::discard},
+                            std::pair{Qt::Key_L, RecoveryAnswer::later}}) {
+    buttons.clear();
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&, key = key] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isActiveWindow()) return;
+      press.stop();
+      for (QAbstractButton* b : box->buttons()) buttons.push_back(b->text());
+      QTest::keyClick(box, key, Qt::AltModifier);
+    });
+    press.start(20);
+    EXPECT_EQ(StandardProgramWindowSetup().hooks.offerRecovery(&parent, "a.txt"), meant);
+    std::sort(buttons.begin(), buttons.end());
+    std::vector<QString> offered{QString::fromUtf8("復元(&R)"), QString::fromUtf8("破棄(&D)"), QString::fromUtf8("後で(&L)")};
+    std::sort(offered.begin(), offered.end());
+    EXPECT_EQ(buttons, offered);
+  }
 
   TestWindow w;
   QString program = w.Program("p.txt", "run 1\n");
