@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <clocale>
-#include <locale.h>
 #include <langinfo.h>
 
 namespace pz {
@@ -54,14 +53,16 @@ std::size_t convert(const std::string& text, const std::string& charset, std::st
 
 }  // namespace
 
-// The environment's locale is read into a locale object of its own: the
-// process's locale stays as it is (the C library's plain one in pz-run, the
-// UTF-8 one that Qt sets in the window).
+// The process's locale is the environment's only for the moment of the
+// reading, then what it was again: the C library's plain one in pz-run, the
+// UTF-8 one that Qt sets in the window. (A locale object of its own would
+// be neater, but glibc's newlocale leaks the search path it reads.)
 std::string LocaleCharset() {
-  locale_t locale = ::newlocale(LC_CTYPE_MASK, "", locale_t(0));
-  if (locale == locale_t(0)) return {};
-  std::string charset = ::nl_langinfo_l(CODESET, locale);
-  ::freelocale(locale);
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  std::string kept = current ? current : "C";
+  if (std::setlocale(LC_CTYPE, "") == nullptr) return {};
+  std::string charset = ::nl_langinfo(CODESET);
+  std::setlocale(LC_CTYPE, kept.c_str());
   if (charset == "UTF-8" || charset == "ANSI_X3.4-1968" || charset.empty()) return {};
   return charset;
 }

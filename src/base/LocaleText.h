@@ -15,7 +15,7 @@ namespace pz {
 // The character set the texts are to be written in ("EUC-JP"), or "" when
 // they stay UTF-8: a UTF-8 locale, or the C locale, where bytes pass as they
 // are. Reads the locale of the environment (LC_ALL, LC_CTYPE, LANG) as it
-// is now, without changing the process's own.
+// is now; the process's own locale is left as it was.
 std::string LocaleCharset();
 
 // `text` (UTF-8) in `charset`: a character the charset lacks becomes "?",
