@@ -225,6 +225,22 @@ TEST(ProgramTools, WarningsAreUnderlinedAndToldOnTheCursorsLine) {
   EXPECT_EQ(underlined(p.Editor(), QTextCharFormat::DotLine), std::vector<QString>{"run 100"});
 }
 
+// A warning's underline stands on its own characters where the line holds
+// characters the editor shows as stand-ins (one behind an escape, so that
+// the line is longer in the editor than in the file), and on the run's line.
+TEST(ProgramTools, WarningsStandOnTheirCharactersBesideStandIns) {
+  std::vector<QString> plain;
+  {
+    Opened p("dim n\nif n < 3 then :done\n:done\n");
+    ASSERT_TRUE(WaitFor([&] { return !p.window->Warnings().empty(); }));
+    plain = underlined(p.Editor(), QTextCharFormat::DotLine);
+  }
+  Opened p("dim n\n' a\u2029\uF8F0b, if n < 3 then :done\n:done\n");
+  ASSERT_TRUE(WaitFor([&] { return !p.window->Warnings().empty(); }));
+  EXPECT_EQ(p.window->Warnings()[0].line, 2);
+  EXPECT_EQ(underlined(p.Editor(), QTextCharFormat::DotLine), plain);
+}
+
 // Ctrl+F finds, F3 the next place and Shift+F3 the one before, round the
 // end; Ctrl+G goes to a line; zoom by the desktop's keys and by Ctrl+; and
 // Ctrl+= is kept in the settings, Ctrl+0 resets it; Ctrl+W closes.
