@@ -29,6 +29,9 @@
 // The page's clock, in milliseconds (the worker's performance.now(), or a
 // clock of a test's own).
 extern "C" __attribute__((import_module("pz"), import_name("now"))) double pz_now();
+// Takes `length` bytes at `bytes` of an output the page asked for.
+extern "C" __attribute__((import_module("pz"), import_name("write"))) void pz_write(const char* bytes,
+                                                                                 std::uint32_t length);
 
 namespace pz {
 namespace {
@@ -184,6 +187,15 @@ PZ_EXPORT(pz_run_json) const char* pz_run_json(Entry* e) { return pz::handOut(e,
 PZ_EXPORT(pz_store) const char* pz_store(Entry* e) { return pz::handOut(e, e->host.Run().Store().Contents()); }
 // The SVG of the lines, or "" when the log of lines is incomplete.
 PZ_EXPORT(pz_svg) const char* pz_svg(Entry* e) { return pz::handOut(e, e->host.Svg()); }
+// The same SVG handed to the page's pz.write piece by piece, so that the
+// document of the longest log never stands whole in the module's memory: 1
+// when written, 0 (nothing written) when the log of lines is incomplete.
+PZ_EXPORT(pz_write_svg) int pz_write_svg(Entry* e) {
+  return e->host.WriteSvg([](std::string_view bytes) {
+    pz_write(bytes.data(), std::uint32_t(bytes.size()));
+    return true;
+  }) ? 1 : 0;
+}
 // The drawing's pixels, 0xAARRGGBB each, row by row.
 PZ_EXPORT(pz_pixels) const std::uint32_t* pz_pixels(Entry* e) { return e->host.Run().Image().Image().Row(0); }
 // The drawing's pixels as the page's ImageData takes them: R, G, B and 255

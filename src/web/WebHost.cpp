@@ -116,18 +116,22 @@ std::string WebHost::RunJson() {
 }
 
 std::string WebHost::Svg() const {
-  const LoggedSurface& drawing = session_.Drawing();
-  if (!drawing.Complete()) return {};
   std::string svg;
-  LineSource lines = [&drawing](const LineVisitor& visit) {
-    drawing.ForEachLine([&visit](const Line& l) { return visit(l); });
-    return 0;
-  };
-  WriteSvg(lines, [&svg](std::string_view bytes) {
+  WriteSvg([&svg](std::string_view bytes) {
     svg.append(bytes);
     return true;
   });
   return svg;
+}
+
+bool WebHost::WriteSvg(const ByteSink& sink) const {
+  const LoggedSurface& drawing = session_.Drawing();
+  if (!drawing.Complete()) return false;
+  LineSource lines = [&drawing](const LineVisitor& visit) {
+    drawing.ForEachLine([&visit](const Line& l) { return visit(l); });
+    return 0;
+  };
+  return pz::WriteSvg(lines, sink) == 0;
 }
 
 }  // namespace pz

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ByteSink.h"
 #include "base/Key.h"
 #include "engine/Warnings.h"
 #include "session/Session.h"
@@ -43,6 +44,10 @@ class WebHost {
   // The drawing's SVG document, or "" when the log of lines does not hold
   // the whole drawing.
   std::string Svg() const;
+  // The same document handed to `sink` piece by piece, never whole in
+  // memory: false (and nothing handed) when the log does not hold the whole
+  // drawing, or when the sink failed.
+  bool WriteSvg(const ByteSink& sink) const;
 
  private:
   void ended(Key key);

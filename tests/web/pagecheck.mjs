@@ -283,6 +283,11 @@ try {
   await page.keyboard.press("s");
   await page.keyboard.up("Control");
   check(same(PNG.sync.read(await downloaded("demo1.png")).data, demoNative.pixels), "Ctrl+S on the drawing area saves its PNG");
+  await page.click("#save-svg");
+  const nativeSvg = join(work, "native.svg");
+  writeFileSync(join(work, "demo1.txt"), demo1);
+  execFileSync(pzRun, ["--svg", nativeSvg, join(work, "demo1.txt")], { stdio: "ignore" });
+  check(same(await downloaded("demo1.svg"), readFileSync(nativeSvg)), "the saved SVG is pz-run's, byte for byte");
   await page.setViewport({ width: 800, height: 600, deviceScaleFactor: 1 });
 
   // The script interface.

@@ -32,7 +32,10 @@ export async function createEngine(module, storeFolder = new PreopenDirectory("/
     ConsoleStdout.lineBuffered(() => {}),
     storeFolder,
   ], { debug: false });
-  const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.wasiImport, pz: { now } });
+  // The pieces of an output the module writes (pz.write), while one is asked for.
+  let pieces = null;
+  const write = (ptr, length) => pieces?.push(new Uint8Array(x.memory.buffer, ptr, length).slice());
+  const instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: wasi.wasiImport, pz: { now, write } });
   wasi.initialize(instance);
   const x = instance.exports;
   const host = x.pz_new();
@@ -89,6 +92,17 @@ export async function createEngine(module, storeFolder = new PreopenDirectory("/
       if (file) file.data = new Uint8Array(kept);
     },
     svg: () => text(x.pz_svg(host)),
+    // The SVG as a Blob, made piece by piece (the document of a long
+    // drawing need not fit the module's memory); null when the drawing's
+    // lines are not all known.
+    svgBlob: () => {
+      pieces = [];
+      try {
+        return x.pz_write_svg(host) ? new Blob(pieces, { type: "image/svg+xml" }) : null;
+      } finally {
+        pieces = null;
+      }
+    },
     // The drawing as RGBA bytes (a copy), as ImageData wants them.
     rgba: () => new Uint8ClampedArray(bytes(x.pz_rgba(host)).buffer),
     // Paints RGBA bytes into the drawing (carrying it into a fresh instance).

@@ -10,7 +10,7 @@
 // "resume", {type: "pace", perSecond}, {type: "single", display}, "clear", "svg".
 // Messages out: {type: "ready", nomemMessage}, {type: "progress", state,
 // rgba}, {type: "ended", state, rgba} and, when asked, {type: "svg", svg}
-// ("" when the drawing's lines are not all known).
+// (a Blob, or "" when the drawing's lines are not all known).
 import { createEngine, keyIndex, REPORT } from "./engine.js";
 
 let module = null;
@@ -127,7 +127,7 @@ onmessage = async ({ data }) => {
         report("ended");
         return schedule();
       case "svg":  // made when asked for: a long drawing's SVG is large
-        return postMessage({ type: "svg", svg: engine.svg() });
+        return postMessage({ type: "svg", svg: engine.svgBlob() ?? "" });
       case "clear": return show(engine.clear());
     }
   });
