@@ -138,6 +138,14 @@ try {
                                            !document.getElementById("program-list").selectedOptions[0]?.textContent.includes("*")),
           "typed back to its saved text, a program has nothing unsaved");
 
+    // A file larger than the editor takes is refused with a message.
+    const big = join(work, "big.txt");
+    writeFileSync(big, Buffer.alloc(3 << 20, 0x20));
+    const [chooser] = await Promise.all([plain.waitForFileChooser({ timeout: 15000 }), plain.click("#Command1")]);
+    await chooser.accept([big]);
+    check(await statusSays(plain, "大きすぎる") && (await plain.evaluate(() => window.pzTest.program().name)) === "sjis.txt",
+          "a file over 2 MB is refused with a message, the program shown stays");
+
     // UTF-8 after a byte order mark, lines ended by CR: both stay.
     await openThroughInput(plain, "bom.txt", Buffer.concat([Buffer.from([0xef, 0xbb, 0xbf]), utf8("dim a\rlet a = 1\r")]));
     await plain.evaluate(() => window.pzTest.replace("= 1", "= 2\n' あ"));
@@ -450,6 +458,18 @@ try {
   const longColours = await page.evaluate(() => Array.from(document.querySelectorAll("#editor .cm-line"), (line) =>
     line.querySelectorAll("[class^=pz-]").length));
   check(JSON.stringify(longColours.slice(0, 3)) === "[2,0,2]", `a line too long to colour stays plain (${longColours.slice(0, 3)})`);
+  await page.evaluate(() => window.pzTest.setProgram(""));
+
+  // The page's own instance of the module running out of memory: reading
+  // a file too large for it fails with a message, and a fresh instance
+  // colours the editor again.
+  const trapped = await page.evaluate(() => {
+    try { window.pzTest.tools.decodeProgram(new Uint8Array(200 << 20)); return "read"; } catch (e) { return e.message; }
+  });
+  await wait(500);
+  await page.evaluate(() => window.pzTest.setProgram("run 1\n"));
+  check(trapped === "メモリが足りません。" && await becomes(page, () => document.querySelectorAll("#editor .pz-command").length === 1),
+        `the page's module out of memory says so and is replaced (${trapped})`);
   await page.evaluate(() => window.pzTest.setProgram(""));
 
   // A program kept in the browser survives a reload: the text typed is

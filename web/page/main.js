@@ -5,7 +5,8 @@
 import { EditorView, lineNumbers, keymap, Decoration } from "@codemirror/view";
 import { EditorState, StateField, StateEffect, Compartment } from "@codemirror/state";
 import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
-import { WIDTH, HEIGHT, createEngine, runProgram } from "./engine.js";
+import { WIDTH, HEIGHT, runProgram } from "./engine.js";
+import { createTools } from "./tools.js";
 import { itemColours } from "./highlight.js";
 import { createDrawingArea } from "./drawing.js";
 import { Programs, lineEnds, failure } from "./programs.js";
@@ -18,7 +19,7 @@ const RUN = "実行", STOP = "停止";
 // asks synchronously: the items of its lines, reading and writing files.
 const wasm = fetch("pz-web.wasm").then((r) => r.arrayBuffer());
 const compiled = wasm.then((bytes) => WebAssembly.compile(bytes));
-const tools = await createEngine(await compiled);
+const tools = await createTools(await compiled);
 
 // ---------------------------------------------------------------- drawing
 
@@ -312,6 +313,8 @@ window.pz = {
 window.pzTest = {
   setProgram: (text) => setTextAsTyped(text),
   text: () => editor.state.doc.toString(),
+  // The module's instance of the page (for a test of its memory running out).
+  tools,
   // The bytes a run of the editor's text is given.
   bytes: () => programBytes(),
   // Replaces the first `search` of the text by `insert`, as typed.

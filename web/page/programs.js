@@ -24,6 +24,9 @@ export function failure(e) {
 export const EXAMPLES = ["demo1.txt", "grid.txt", "spiral.txt", "star.txt", "tree.txt"];
 const BOM = [0xef, 0xbb, 0xbf];
 const DRAFT_MS = 300;
+// The largest file opened from the device: the largest the desktop's
+// program window edits.
+const EDITABLE_BYTES = 2 << 20;
 
 // ---------------------------------------------------------------- line ends
 
@@ -330,6 +333,10 @@ export class Programs {
   // A file from the device: kept under its own name (the user is asked
   // before a different program of that name is replaced) and opened.
   async add(name, bytes, { handle = null } = {}) {
+    if (bytes.length > EDITABLE_BYTES) {
+      this.hooks.told(`「${name}」は大きすぎるため開けません（${EDITABLE_BYTES >> 20} MB まで）。`);
+      return false;
+    }
     const problem = nameProblem(name);
     if (problem) { this.hooks.told(problem); return false; }
     if (await this.heldElsewhere(name)) { this.hooks.told(`「${name}」は別のタブで編集中です。`); return false; }
