@@ -60,7 +60,6 @@ const statusOf = (p) => p.$eval("#program-status", (e) => e.textContent);
 const becomes = (p, predicate, ...args) =>
   p.waitForFunction(predicate, { timeout: 15000, polling: 20 }, ...args).then(() => true, () => false);
 const statusSays = (p, text) => becomes(p, (t) => document.getElementById("program-status").textContent.includes(t), text);
-const listOf = (p) => p.$$eval("#program-list option", (os) => os.map((o) => o.value));
 
 // Opens `bytes` as the device file `name` through the file input.
 async function openThroughInput(p, name, bytes) {
@@ -234,13 +233,16 @@ try {
     answers.push("mine.txt");
     await page.click("#rename");
     await opened(page, "mine.txt");
-    const names = await listOf(page);
-    check((await page.evaluate(() => window.pzTest.text())) === "dim kept\n" && names.includes("mine.txt") && names.includes("demo1.txt"),
+    const listed = (p, names, absent = []) => becomes(p, (n, a) => {
+      const values = Array.from(document.querySelectorAll("#program-list option"), (o) => o.value);
+      return n.every((x) => values.includes(x)) && !a.some((x) => values.includes(x));
+    }, names, absent);
+    check((await page.evaluate(() => window.pzTest.text())) === "dim kept\n" && await listed(page, ["mine.txt", "demo1.txt"]),
           "renaming keeps the program's text under its new name, and the built-in example stays");
     answers.push(true);
     await page.click("#delete");
     await opened(page, "demo1.txt");
-    check(!(await listOf(page)).includes("mine.txt"), "a deleted program leaves the list");
+    check(await listed(page, ["demo1.txt"], ["mine.txt"]), "a deleted program leaves the list");
     await page.click("#delete");
     check(await statusSays(page, "組み込みの例"), "an unedited example cannot be deleted");
 
