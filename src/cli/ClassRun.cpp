@@ -207,6 +207,7 @@ void runAll(Shared& shared, std::ostream& err) {
   bool bar = shared.request.terminal;
   if (bar) drawBar(err, 0, count);
   std::size_t told = 0, ran = 0;  // a run that a signal cut short is not done
+  std::size_t shown = 0;          // the count the bar shows
   bool cancelled = false;
   std::unique_lock lock(shared.mutex);
   for (;;) {
@@ -224,7 +225,8 @@ void runAll(Shared& shared, std::ostream& err) {
       ++ran;
       if (!bar) err << "[" << ran << "/" << count << "] " << row.file << ": " << RowMark(row) << "\n";
     }
-    if (bar) drawBar(err, ran, count);
+    if (bar && ran != shown) drawBar(err, ran, count);
+    shown = ran;
     err.flush();
     if (shared.exited == workers) break;
   }
