@@ -98,15 +98,19 @@
 //   label or ruled statement on (plain: PlainFindWarnings, every item of every
 //   program). Without it, pz-run's W1u, which tells its warnings after every
 //   run, takes 341 million instructions instead of 256 million (+33%).
+//
 // workerFiles — each worker thread of pz-run's class mode gives itself a
 //   table of open files of its own (unshare CLONE_FILES; plain: the
 //   threads share the process's table, ClassRun's ownFileTable). Every
 //   operation of a store opens and closes its file, and on a shared table
-//   each open and each close takes the table's one lock: with 15 workers
-//   on 15 cores that lock took 17% of the class's CPU time over bench/class's
-//   30 programs, and none with tables of their own. Wall time of the class,
-//   interleaved over 21 rounds at a load of 13 (few cores free): 0.93 of
-//   the plain version's.
+//   each open and each close takes the table's one lock. On bench/class's
+//   30 programs with two runs a core (30 threads on 15 cores), at real-time
+//   priority (chrt -f 1, which keeps the shared machine's other work off
+//   the cores), that lock took 22% of the class's CPU time (perf) and none
+//   with tables of their own; wall time 0.67 of the plain version's, 21
+//   interleaved rounds. At normal priority at a load of 13 (few cores
+//   free), with a run a core: 0.93.
+//
 // twoRunsPerCore — pz-run's class mode makes two runs at once for each core
 //   (plain: one, ClassRun's workerCount). How long a program runs is not
 //   known before it runs: with a run a core, a long program taken late runs
