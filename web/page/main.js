@@ -232,7 +232,7 @@ $("copy").onclick = async () => navigator.clipboard?.write?.([new ClipboardItem(
 $("save-png").onclick = async () => download(currentName().replace(/\.[^.]*$/, "") + ".png", await pngBlob(), "image/png");
 $("save-svg").onclick = () => worker.postMessage({ type: "svg" });
 function saveSvg(svg) {
-  if (!svg) { $("hint").textContent = "線が多すぎるため、SVG では保存できません。"; return; }
+  if (!svg) { $("hint").textContent = "線の記録が欠けているため、SVG では保存できません（線が多すぎたか、メモリ不足のあとです）。PNG で保存するか、クリアしてから実行し直してください。"; return; }
   download(currentName().replace(/\.[^.]*$/, "") + ".svg", svg, "image/svg+xml");
 }
 $("show-program").onclick = () => { $("program-window").hidden = !$("program-window").hidden; };
