@@ -2,12 +2,14 @@
 // what the editor edits (2 MB, 10,000 characters a line) is refused with a
 // note in the status line, and a paste from another program's clipboard
 // (on X11, served here by an owner of the test's own) comes within its time
-// limit or fails with 「クリップボードが応答しません」.
+// limit or fails with 「クリップボードが応答しません」, in the editor and in the
+// find field.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QTextBlock>
 #include <atomic>
@@ -237,6 +239,15 @@ TEST(ProgramPaste, AnotherProgramsClipboard) {
     paste(p);
     EXPECT_EQ(p.Status(), c.status);
     QString text = p.Editor().TextWithLineEnds(LineEnd::lf);
+    if (c.serving == ClipboardOwner::Serving::whole || c.serving == ClipboardOwner::Serving::silent) {
+      p.SetStatus({});
+      Press(p, Qt::Key_F, Qt::ControlModifier);
+      auto* field = p.findChild<QLineEdit*>("findField");
+      ASSERT_TRUE(field->hasFocus());
+      QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+      EXPECT_EQ(p.Status(), c.status) << "the find field";
+      EXPECT_EQ(field->text(), c.status.isEmpty() ? "pen 1" : "");
+    }
     if (!c.status.isEmpty()) {
       EXPECT_EQ(text, "run 1");
       continue;

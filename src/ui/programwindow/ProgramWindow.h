@@ -259,6 +259,7 @@ class ProgramWindow : public QMainWindow {
   void buildFindRow(QVBoxLayout& column);
   void buildKeys();
   void find(bool backwards);
+  bool pasteIntoFindField();
   void goToLine();
   void setZoom(int steps);
   void clearMarks();
