@@ -105,8 +105,9 @@ TEST(ProgramDisk, UnchangedTextFollowsTheFile) {
 // What each answer does with changes of the window's own over another
 // program's file, asked by Ctrl+S and by F5: 読み込み直す shows (and runs)
 // the file as it is, 上書きする writes (and runs) the window's text, and
-// キャンセル writes and runs nothing. Once answered, the window's own next
-// save asks nothing.
+// キャンセル writes and runs nothing. The watch tells of the change in the
+// status line first; once answered, the window's own next save asks
+// nothing.
 TEST(ProgramDisk, ChangesOverAnotherProgramsFileAreAsked) {
   const std::string edited = std::string(kOriginal) + "rot 5";
   for (const Change& c : kChanges) {
@@ -120,6 +121,11 @@ TEST(ProgramDisk, ChangesOverAnotherProgramsFileAreAsked) {
         Press(p, Qt::Key_End, Qt::ControlModifier);
         typeIn(p, "rot 5");
         c.make(path.toStdString());
+        if (answer == ChangedAnswer::cancel) {  // the watch tells of the change before anything is asked
+          EXPECT_TRUE(WaitFor([&] { return statusOf(p).contains(QString::fromUtf8("を変更しました")); }, 3000))
+              << statusOf(p).toStdString();
+          EXPECT_TRUE(w.Record().programAsked.empty());
+        }
         Press(p, run ? Qt::Key_F5 : Qt::Key_S, run ? Qt::NoModifier : Qt::ControlModifier);
         WaitFor([&] { return !w.Running(); });
         EXPECT_EQ(w.Record().programAsked, std::vector<QString>{"changed " + path});
