@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <cerrno>
+#include <new>
 
 #include "base/OutputFile.h"
 #include "turtle/Png.h"
@@ -43,9 +44,15 @@ void CopyToClipboard(const QImage& image) {
   clipboard->setImage(image.copy());
 }
 
+// A copy that does not fit in memory (the log of millions of lines) is a
+// save that fails with ENOMEM, never an exception out of the event handler.
 std::optional<WriteJob> DrawingSave(const QString& path, const LoggedSurface& drawing) {
-  if (path.endsWith(".svg", Qt::CaseInsensitive)) return svgSave(path, drawing);
-  return pngSave(path, drawing);
+  try {
+    if (path.endsWith(".svg", Qt::CaseInsensitive)) return svgSave(path, drawing);
+    return pngSave(path, drawing);
+  } catch (const std::bad_alloc&) {
+    return [](const OutputFile::Limit&) { return ENOMEM; };
+  }
 }
 
 int SaveDrawing(const QString& path, const LoggedSurface& drawing) {

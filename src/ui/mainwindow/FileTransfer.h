@@ -19,7 +19,8 @@ void CopyToClipboard(const QImage& image);
 // the logged lines when the name ends in ".svg" (any case), else PNG of the
 // image at the area's size. The job holds a copy of the drawing, so a run
 // may go on while it writes. The file is written whole and checked, then
-// put in place (an old file stays as it was if anything fails). Nothing when
+// put in place (an old file stays as it was if anything fails); a copy that
+// does not fit in memory makes a job that fails with ENOMEM. Nothing when
 // the log is incomplete for SVG.
 std::optional<WriteJob> DrawingSave(const QString& path, const LoggedSurface& drawing);
 
