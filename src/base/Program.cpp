@@ -174,7 +174,7 @@ namespace {
 // Waits until `fd` has bytes to read or has ended, looking at `stop` ten
 // times a second, so that a signal ends the wait even where reads restart.
 // False when `stop` was set first.
-bool readable(int fd, const volatile std::sig_atomic_t* stop) {
+bool readable(int fd, const std::atomic<int>* stop) {
   for (;;) {
     if (stop != nullptr && *stop) return false;
     pollfd wait{fd, POLLIN, 0};
@@ -188,7 +188,7 @@ bool readable(int fd, const volatile std::sig_atomic_t* stop) {
 
 // Reads to the end in chunks, giving up past kMaxProgramBytes; a program that
 // does not fit in memory is refused like one that cannot be read.
-std::optional<Program> Program::Read(int fd, std::size_t expected, const volatile std::sig_atomic_t* stop) {
+std::optional<Program> Program::Read(int fd, std::size_t expected, const std::atomic<int>* stop) {
   std::string bytes;
   return WithinMemory([&]() -> std::optional<Program> {
     bytes.reserve(std::min<std::size_t>(expected, kMaxProgramBytes));

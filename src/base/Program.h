@@ -1,7 +1,7 @@
 // A program file, loaded once when a run starts, and reading it item by item.
 #pragma once
 
-#include <csignal>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -63,7 +63,7 @@ class Program {
   // EFBIG), and when `stop` is set (by a signal) while it waits for a pipe
   // that gives nothing.
   static std::optional<Program> Read(int fd, std::size_t expected = 0,
-                                     const volatile std::sig_atomic_t* stop = nullptr);
+                                     const std::atomic<int>* stop = nullptr);
 
   // The program's text, as decoded.
   const std::string& Text() const { return text_; }

@@ -2,7 +2,7 @@
 // reports the outcome as an exit status, a message, JSON, PNG or SVG.
 #pragma once
 
-#include <csignal>
+#include <atomic>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -61,10 +61,10 @@ struct RunnerOptions {
   int cancel = -1;
   // Set to the number of a signal that arrived: the run stops; SIGPIPE also
   // keeps quiet about the output it broke.
-  const volatile std::sig_atomic_t* interrupt = nullptr;
+  const std::atomic<int>* interrupt = nullptr;
   // The number of stopping signals that arrived: a second one while the
   // outputs are written gives them up (status 4, every target as it was).
-  const volatile std::sig_atomic_t* stops = nullptr;
+  const std::atomic<int>* stops = nullptr;
 };
 
 // Runs the program with a private store in a new temporary folder, which is

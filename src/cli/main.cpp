@@ -1,4 +1,5 @@
 // pz-run: the command line, the signals that stop a run, the exit status.
+#include <atomic>
 #include <csignal>
 #include <iostream>
 #include <unistd.h>
@@ -11,11 +12,14 @@
 #include "cli/Runner.h"
 
 namespace {
-volatile std::sig_atomic_t interrupted = 0;
-volatile std::sig_atomic_t stops = 0;
+// Set by the handler, read by every thread of a class: atomics that need no
+// lock, which a signal handler may use and other threads may read.
+static_assert(std::atomic<int>::is_always_lock_free);
+std::atomic<int> interrupted{0};
+std::atomic<int> stops{0};
 void onSignal(int signal) {
-  interrupted = signal;
-  if (signal != SIGPIPE) stops = stops + 1;
+  interrupted.store(signal);
+  if (signal != SIGPIPE) stops.fetch_add(1);
 }
 
 // The signals that stop a run as SIGTERM does: status 3 before the outputs;
