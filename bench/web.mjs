@@ -58,12 +58,12 @@ async function open(page, url) {
   await page.waitForSelector("body[data-ready=true]", { timeout: 20000 });
 }
 
-// Opens the file at `path` as a user does, through the 開く button's file
-// input, and waits until the editor holds its text.
+// Opens the file at `path` as a user does, through the 開く button and the
+// browser's file chooser, and waits until the editor holds its text.
 async function openFile(page, path) {
-  // an input that holds the same file already tells of no change
-  await page.evaluate(() => { window.pzTest.setProgram(""); document.getElementById("file-input").value = ""; });
-  await (await page.$("#file-input")).uploadFile(path);
+  await page.evaluate(() => window.pzTest.setProgram(""));
+  const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 20000 }), page.click("#Command1")]);
+  await chooser.accept([path]);
   await page.waitForFunction((name, size) => document.getElementById("Text5").value === name &&
                              window.pzTest.bytes().length === size, { timeout: 20000, polling: 20 }, basename(path), statSync(path).size);
 }
@@ -113,6 +113,9 @@ try {
   const pages = [];
   for (const { url } of servers) {
     const page = await browser.newPage();
+    // the file input's chooser, which puppeteer answers, rather than the
+    // File System Access API's
+    await page.evaluateOnNewDocument(() => { delete window.showOpenFilePicker; });
     await open(page, url);
     await page.bringToFront();
     for (const [name] of workloads) await page.evaluate((t) => window.pzTest.timeRun(t), texts[name]);  // warm
