@@ -116,6 +116,9 @@ try {
     // the file input's chooser, which puppeteer answers, rather than the
     // File System Access API's
     await page.evaluateOnNewDocument(() => { delete window.showOpenFilePicker; });
+    // the page asks before a file replaces a program of its name that was
+    // edited (the typed W1u is an edit of the program open then): yes
+    page.on("dialog", (dialog) => dialog.accept());
     await open(page, url);
     await page.bringToFront();
     for (const [name] of workloads) await page.evaluate((t) => window.pzTest.timeRun(t), texts[name]);  // warm
