@@ -9,6 +9,9 @@
 //   node bench/web.mjs [--rounds N] [--json FILE] SITE PZ_RUN [OTHER_SITE]
 // With OTHER_SITE (another build of the page, say before a change) both
 // sites are timed in the same rounds, and OTHER_SITE ÷ SITE is printed too.
+// RESULTS.md's browser section comes from the figures of a run:
+//   node bench/web.mjs --json F build-web/site build/bin/pz-run
+//   python3 bench/report.py --web F --markdown bench/RESULTS.md --commit REV
 import { spawn, execFileSync, spawnSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { cpus, loadavg, tmpdir } from "node:os";
@@ -97,7 +100,7 @@ const median = (xs) => {
 const ratios = (top, bottom) => top.map((t, i) => t / bottom[i]);
 
 const results = {
-  date: new Date().toISOString(), chromium: (await browser.version()).replace("HeadlessChrome/", ""),
+  date: new Date().toISOString(), chromium: (await browser.version()).replace(/^(Headless)?Chrome\//, ""),
   cpu: cpus()[0]?.model ?? "?", cores: cpus().length, rounds, sites, loads: [],
   native: Object.fromEntries(workloads.map(([n]) => [n, []])),
   web: sites.map(() => Object.fromEntries([...workloads.map(([n]) => [n, []]), [TYPED, []]])),
