@@ -28,9 +28,7 @@ class PendingFolders {
   void SyncAll();
 
  private:
-#if !defined(_LIBCPP_HAS_NO_THREADS)  // the browser's module has no threads, and no folders to sync
   std::mutex mutex_;
-#endif
   std::set<std::string> folders_;
 };
 
