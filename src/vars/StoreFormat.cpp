@@ -127,14 +127,13 @@ std::size_t FindRecord(std::string_view data, std::string_view name) {
   if constexpr (IsPlain(FastPath::storeScan)) return PlainFindRecord(data, name);
   if (name.empty()) return std::string_view::npos;
   if (namedAt(data, 0, name)) return 0;
-  std::size_t i = 0, found = std::string_view::npos;
+  std::size_t i = 0;
 #if defined(PZ_WIDE_SCAN)
-  if (hasWideScan()) found = scanWide(data, name, i);
-  if (found != std::string_view::npos) return found;
+  if (hasWideScan())
+    if (std::size_t found = scanWide(data, name, i); found != std::string_view::npos) return found;
 #endif
 #if defined(__SSE2__)
-  found = scanNarrow(data, name, i);
-  if (found != std::string_view::npos) return found;
+  if (std::size_t found = scanNarrow(data, name, i); found != std::string_view::npos) return found;
 #endif
   for (; i < data.size(); ++i)
     if (data[i] == '\n' && namedAt(data, i + 1, name)) return i + 1;
