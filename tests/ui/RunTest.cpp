@@ -198,6 +198,8 @@ TEST(WindowRun, ARunRepaintsOnlyWhatItChanged) {
     TestWindow w;
     const MainControls& m = w.Controls();
     m.text5->setText(w.Program("p.txt", c.program));
+    w.Form().activateWindow();  // as the key presses leave it
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w.Form())) << c.name;
     QTest::qWait(100);  // the window has painted itself
     std::vector<QWidget*> watched = {m.command1, m.command2, m.command3, m.command4, m.command5,
                                      m.command6, m.command7, m.text1,    m.text5};
