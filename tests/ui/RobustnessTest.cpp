@@ -196,7 +196,8 @@ TEST(WindowMemory, MemoryThatRunsOutEndsTheRunWithNomem) {
 #else
   TempFolder folder;
   std::string path = folder.Write("huge.txt", "run " + std::string(150'000'000, '9') + "\n");
-  std::string command = "PZ_MEMORY_PROGRAM='" + path + "' /proc/" + std::to_string(::getpid()) +
+  std::string command = "PZ_MEMORY_PROGRAM='" + path + "' PZ_MEMORY_FOLDER='" + folder.Path() + "' /proc/" +
+                        std::to_string(::getpid()) +
                         "/exe --gtest_also_run_disabled_tests --gtest_filter=WindowMemory.DISABLED_BoundedStep"
                         " >/dev/null 2>&1";
   int status = std::system(command.c_str());
@@ -206,17 +207,19 @@ TEST(WindowMemory, MemoryThatRunsOutEndsTheRunWithNomem) {
 }
 
 // The bounded process of the test above: exits with 0 when the step ended
-// the run with nomem, else with 10 + the key it ended with.
+// the run with nomem, else with 10 + the key it ended with. Its store is in
+// the folder of the test above, which removes it, as _exit runs no
+// destructor.
 TEST(WindowMemory, DISABLED_BoundedStep) {
   const char* path = std::getenv("PZ_MEMORY_PROGRAM");
-  if (path == nullptr) GTEST_SKIP() << "run by MemoryThatRunsOutEndsTheRunWithNomem";
-  TempFolder folder;
+  const char* folder = std::getenv("PZ_MEMORY_FOLDER");
+  if (path == nullptr || folder == nullptr) GTEST_SKIP() << "run by MemoryThatRunsOutEndsTheRunWithNomem";
   long pages = 0;
   std::ifstream("/proc/self/statm") >> pages;
   rlimit bound{};
   bound.rlim_cur = bound.rlim_max = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(200) << 20);
   ::setrlimit(RLIMIT_AS, &bound);
-  RunSession session(folder.Path());
+  RunSession session(folder);
   Key ended = Key::none;
   QObject::connect(&session, &RunSession::ended, [&ended](Key key) { ended = key; });
   session.StepOne(ProgramFileName(QString::fromUtf8(path)));
