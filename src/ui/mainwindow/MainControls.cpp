@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/FieldMemo.h"
+#include "ui/common/FieldPaste.h"
 #include "ui/common/FitText.h"
 
 namespace pz {
@@ -63,6 +64,8 @@ QLineEdit* makeField(QWidget& window, const FieldLayout& control) {
   field->setToolTip(QString::fromUtf8(control.tooltip));
   field->setAlignment(control.right ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
   if (control.right) fitNumbers(*field);
+  // The window has no status line: a paste that failed says so at the field.
+  FieldPaste::Guard(*field, [field](const QString& why) { ShowFieldNote(*field, why); });
   return field;
 }
 

@@ -10,7 +10,7 @@
 #include <QTextBlockUserData>
 #include <QTextDocument>
 
-#include "ui/programwindow/PastedText.h"
+#include "ui/common/PastedText.h"
 #include "ui/programwindow/ProgramHighlighter.h"
 #include "ui/programwindow/ShownText.h"
 

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
-#include <QClipboard>
 #include <QRegularExpression>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -34,7 +33,7 @@
 #include "ui/common/BackgroundWrite.h"
 #include "ui/common/EmergencyTasks.h"
 #include "ui/common/WindowHooks.h"
-#include "ui/programwindow/PastedText.h"
+#include "ui/common/FieldPaste.h"
 #include "ui/programwindow/ProgramPlace.h"
 #include "ui/programwindow/RecoveryCopy.h"
 #include "ui/programwindow/ShownText.h"
@@ -330,6 +329,11 @@ void ProgramWindow::buildFindRow(QVBoxLayout& column) {
   row->addWidget(label);
   row->addWidget(findField_, 1);
   findField_->installEventFilter(this);
+  // Another program's clipboard within the editor's time limit too; its
+  // first line is what a search can find.
+  FieldPaste::Guard(
+      *findField_, [this](const QString& why) { SetStatus(why); },
+      [](const QString& pasted) { return pasted.section(QRegularExpression("[\\r\\n]"), 0, 0); });
   findRow_->hide();
   column.addWidget(findRow_);
 }
@@ -414,21 +418,8 @@ bool ProgramWindow::eventFilter(QObject* watched, QEvent* event) {
       find(key->modifiers() & Qt::ShiftModifier);
       return true;
     }
-    if (key->matches(QKeySequence::Paste)) return pasteIntoFindField();
   }
   return QMainWindow::eventFilter(watched, event);
-}
-
-// The find field takes another program's clipboard within the editor's
-// time limit too; its first line is what a search can find.
-bool ProgramWindow::pasteIntoFindField() {
-  QClipboard::Mode mode = QClipboard::Clipboard;
-  if (!IsForeignClipboard(QGuiApplication::clipboard()->mimeData(mode), mode)) return false;
-  PastedText pasted = ReadPastedText(mode, kEditableLineChars * 4);
-  if (pasted.state == PastedText::State::noAnswer) SetStatus(utf8("クリップボードが応答しません"));
-  if (pasted.state == PastedText::State::tooLarge) SetStatus(utf8("貼り付ける文字が多すぎるため、貼り付けませんでした"));
-  if (pasted.state == PastedText::State::text) findField_->insert(pasted.text.section(QRegularExpression("[\\r\\n]"), 0, 0));
-  return true;
 }
 
 bool ProgramWindow::TakeName(const ProgramFileName& name) {

@@ -259,7 +259,6 @@ class ProgramWindow : public QMainWindow {
   void buildFindRow(QVBoxLayout& column);
   void buildKeys();
   void find(bool backwards);
-  bool pasteIntoFindField();
   void goToLine();
   void setZoom(int steps);
   void clearMarks();

@@ -1,4 +1,4 @@
-#include "ui/programwindow/PastedText.h"
+#include "ui/common/PastedText.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
