@@ -19,10 +19,18 @@ namespace {
 using namespace std::chrono_literals;
 
 // A job that waits, as a target that takes nothing makes a write wait, for
-// its cancel or for `stuck`, past its own deadline when `ignoresDeadline`.
-WriteJob waitingJob(std::shared_ptr<std::atomic<bool>> ended, bool ignoresDeadline, int result = EIO) {
-  return [ended, ignoresDeadline, result](const OutputFile::Limit& limit) {
+// its cancel or its deadline; past its deadline when `ignoresDeadline`; and
+// when `deaf`, for neither: stuck outside any wait, it ends by itself after
+// 1.5 s.
+WriteJob waitingJob(std::shared_ptr<std::atomic<bool>> ended, bool ignoresDeadline, bool deaf, int result = EIO) {
+  return [ended, ignoresDeadline, deaf, result](const OutputFile::Limit& limit) {
+    const auto start = std::chrono::steady_clock::now();
     for (;;) {
+      if (deaf) {
+        if (std::chrono::steady_clock::now() - start >= 1500ms) break;
+        ::poll(nullptr, 0, 20);
+        continue;
+      }
       auto left = std::chrono::ceil<std::chrono::milliseconds>(limit.deadline - std::chrono::steady_clock::now());
       if (!ignoresDeadline && left <= 0ms) break;
       pollfd cancel{limit.cancel, POLLIN, 0};
@@ -42,12 +50,14 @@ TEST(BackgroundWrite, EachWayAWaitEnds) {
   } cases[] = {
       {"a job that ends at its limit", false, false, EIO},
       {"a job stuck past its limit", true, false, ETIMEDOUT},
+      // The job takes no notice of the cancel, so that the wait's own end
+      // is what is seen: a job that ends on its cancel gives its own result.
       {"a wait cancelled", true, true, ECANCELED},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto ended = std::make_shared<std::atomic<bool>>(false);
-    BackgroundWrite write(waitingJob(ended, c.ignoresDeadline), 200ms);
+    BackgroundWrite write(waitingJob(ended, c.ignoresDeadline, c.cancelled), 200ms);
     int ticks = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
