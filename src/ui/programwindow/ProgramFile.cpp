@@ -17,20 +17,6 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 QString reason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-// Reads the whole regular file open at `fd` (at most a run's largest
-// program); false with errno set when it cannot.
-bool readAll(int fd, std::string& bytes) {
-  char chunk[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    bytes.append(chunk, std::size_t(n));
-    if (bytes.size() > Program::kMaxProgramBytes) return errno = EFBIG, false;
-  }
-}
-
 // The stamp of a file's status, the name's own kind given.
 DiskStamp stampFrom(const struct stat& st, bool link) {
   return {true, link, std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), std::int64_t(st.st_size),
@@ -59,7 +45,7 @@ LoadedProgram readBytes(const std::string& path) {
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     loaded.state = LoadedProgram::State::unreadable;
     loaded.problem = QString::fromUtf8("通常のファイルではありません");
-  } else if (!readAll(fd, loaded.bytes)) {
+  } else if (!ReadProgramBytes(fd, loaded.bytes)) {
     loaded.state = LoadedProgram::State::unreadable;
     loaded.problem = reason(errno);
   } else if (::fstat(fd, &st) == 0) {
@@ -95,6 +81,18 @@ void shortenLargeFile(LoadedProgram& loaded) {
 }
 
 }  // namespace
+
+bool ReadProgramBytes(int fd, std::string& bytes) {
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    bytes.append(chunk, std::size_t(n));
+    if (bytes.size() > Program::kMaxProgramBytes) return errno = EFBIG, false;
+  }
+}
 
 DiskStamp StampOf(const std::string& path) {
   DiskStamp stamp;

@@ -73,6 +73,11 @@ struct LoadedProgram {
 // file that cannot be read is `unreadable`, with the reason.
 LoadedProgram LoadProgramFile(const std::string& path);
 
+// Reads the whole regular file open at `fd` (at most a run's largest
+// program) into `bytes`; false with errno set when it cannot (EFBIG past the
+// size).
+bool ReadProgramBytes(int fd, std::string& bytes);
+
 // The text split into lines at LF, CR LF and CR, as the run reads it: each
 // line's end and the most frequent one.
 void SplitLines(const QString& text, LoadedProgram& into);

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/Program.h"
+#include "ui/programwindow/ProgramFile.h"
 
 namespace pz {
 namespace {
@@ -74,19 +74,6 @@ bool writeAll(int fd, const std::string& bytes) {
   return true;
 }
 
-// Reads the regular file open at `fd` whole, up to a run's largest program.
-bool readAll(int fd, std::string& bytes) {
-  char chunk[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    bytes.append(chunk, std::size_t(n));
-    if (bytes.size() > Program::kMaxProgramBytes) return false;
-  }
-}
-
 }  // namespace
 
 std::string RecoveryCopyName(const std::string& path) {
@@ -140,7 +127,7 @@ FoundRecoveryCopy ReadRecoveryCopy(const QString& folder, const std::string& pat
   }
   struct stat st {};
   copy.state = FoundRecoveryCopy::State::refused;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && readAll(fd, copy.text))
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && ReadProgramBytes(fd, copy.text))
     copy.state = FoundRecoveryCopy::State::found;
   else
     copy.text.clear();
