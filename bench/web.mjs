@@ -62,13 +62,19 @@ async function open(page, url) {
 }
 
 // Opens the file at `path` as a user does, through the 開く button and the
-// browser's file chooser, and waits until the editor holds its text.
+// browser's file chooser, and waits until the editor holds its text and the
+// page has drawn it. The name and the bytes alone are no sign: when the
+// file opened last round is opened again, both stand before the page puts
+// the text into the editor, and the run would be timed while the page is
+// still busy with that.
 async function openFile(page, path) {
   await page.evaluate(() => window.pzTest.setProgram(""));
   const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 20000 }), page.click("#Command1")]);
   await chooser.accept([path]);
   await page.waitForFunction((name, size) => document.getElementById("Text5").value === name &&
-                             window.pzTest.bytes().length === size, { timeout: 20000, polling: 20 }, basename(path), statSync(path).size);
+                             window.pzTest.bytes().length === size && window.pzTest.text() !== "",
+                             { timeout: 20000, polling: 20 }, basename(path), statSync(path).size);
+  await page.evaluate(() => new Promise((drawn) => requestAnimationFrame(() => setTimeout(drawn, 0))));
 }
 
 // A first visit: a fresh browser context (no cache, no service worker, no
