@@ -46,14 +46,14 @@ export async function createEngine(module, storeFolder = new PreopenDirectory("/
     const ptr = x.pz_buffer(host, data.length);
     bytesAt(ptr, data.length).set(data);
   };
-  // The name then the program's bytes, as pz_start and pz_step take them.
+  // The name then the program's bytes, as pz_start and pz_step take them,
+  // each copied straight into the module's buffer.
   const putProgram = (name, program) => {
     const n = utf8.encode(name);
     const p = typeof program === "string" ? utf8.encode(program) : program;
-    const both = new Uint8Array(n.length + p.length);
-    both.set(n);
-    both.set(p, n.length);
-    put(both);
+    const into = bytesAt(x.pz_buffer(host, n.length + p.length), n.length + p.length);
+    into.set(n);
+    into.set(p, n.length);
     return n.length;
   };
   const keyName = (key) => text(x.pz_key_name(host, key));

@@ -204,10 +204,16 @@ function showVariables(store) {
 function run() {
   if (state.commands && !state.commands.run) return;
   if (state.state === "idle") $("hint").textContent = "";
-  worker.postMessage({ type: "run", name: currentName(), program: programBytes() });
+  worker.postMessage(...programMessage("run"));
+}
+// A run's message with a copy of the program's bytes, handed over rather
+// than copied once more on the way (the page keeps its own).
+function programMessage(type) {
+  const program = programBytes().slice();
+  return [{ type, name: currentName(), program }, [program.buffer]];
 }
 function stop() { if (state.commands?.stop) worker.postMessage({ type: "stop" }); }
-function step() { $("hint").textContent = ""; worker.postMessage({ type: "step", name: currentName(), program: programBytes() }); }
+function step() { $("hint").textContent = ""; worker.postMessage(...programMessage("step")); }
 function resume() { worker.postMessage({ type: "resume" }); }
 function single() { if (state.state === "idle") worker.postMessage({ type: "single", display: $("Text1").value }); }
 function clear() { if (state.commands?.clear ?? true) worker.postMessage({ type: "clear" }); }
