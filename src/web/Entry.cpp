@@ -1,9 +1,10 @@
 // The module's exports: the page's worker drives a session through them,
 // one export to one move of the session. Texts go in through a buffer the
 // module lends (pz_buffer) and come out as a pointer and a length
-// (pz_out_length); pixels are read in place. Each export that moves the
-// session returns what the session reported meanwhile (WebHost::Report
-// bits), so the worker shows a frame exactly when the session says so.
+// (pz_out_length), the drawing's pixels as RGBA bytes the same way. Each
+// export that moves the session returns what the session reported meanwhile
+// (WebHost::Report bits), so the worker shows a frame exactly when the
+// session says so.
 //
 // Invariant: every export runs to its end and returns; a failed allocation
 // ends the module (there are no exceptions here), and the page then reports
@@ -88,6 +89,22 @@ std::string itemsOfLines(std::string_view text) {
     from = to + 1;
   }
   return out;
+}
+
+// The pixels `r` (inside the image) of `image` as R, G, B and 255 each, row
+// by row, into `to`.
+void rgbaInto(const PixelImage& image, const PixelRect& r, char* to) {
+  auto* out = reinterpret_cast<unsigned char*>(to);
+  for (int y = r.top; y < r.top + r.height; ++y) {
+    const std::uint32_t* from = image.Row(y) + r.left;
+    for (int x = 0; x < r.width; ++x, out += 4) {
+      std::uint32_t p = from[x];
+      out[0] = static_cast<unsigned char>(p >> 16);
+      out[1] = static_cast<unsigned char>(p >> 8);
+      out[2] = static_cast<unsigned char>(p);
+      out[3] = 255;
+    }
+  }
 }
 
 // The program handed in: the name (the buffer's first `nameLength` bytes)
@@ -185,8 +202,6 @@ PZ_EXPORT(pz_set_field) void pz_set_field(Entry* e, std::uint32_t nameLength) {
 PZ_EXPORT(pz_state) const char* pz_state(Entry* e) { return pz::handOut(e, e->host.StateJson()); }
 PZ_EXPORT(pz_run_json) const char* pz_run_json(Entry* e) { return pz::handOut(e, e->host.RunJson()); }
 PZ_EXPORT(pz_store) const char* pz_store(Entry* e) { return pz::handOut(e, e->host.Run().Store().Contents()); }
-// The SVG of the lines, or "" when the log of lines is incomplete.
-PZ_EXPORT(pz_svg) const char* pz_svg(Entry* e) { return pz::handOut(e, e->host.Svg()); }
 // The same SVG handed to the page's pz.write piece by piece, so that the
 // document of the longest log never stands whole in the module's memory: 1
 // when written, 0 (nothing written) when the log of lines is incomplete.
@@ -196,33 +211,28 @@ PZ_EXPORT(pz_write_svg) int pz_write_svg(Entry* e) {
     return true;
   }) ? 1 : 0;
 }
-// The drawing's pixels, 0xAARRGGBB each, row by row.
-PZ_EXPORT(pz_pixels) const std::uint32_t* pz_pixels(Entry* e) { return e->host.Run().Image().Image().Row(0); }
 // The drawing's pixels as the page's ImageData takes them: R, G, B and 255
 // for each, row by row (a conversion here takes a fraction of what the
 // same loop in JavaScript takes, at every frame the page is shown).
 PZ_EXPORT(pz_rgba) const char* pz_rgba(Entry* e) {
   const pz::PixelImage& image = e->host.Run().Image().Image();
-  std::size_t count = std::size_t(image.Width()) * std::size_t(image.Height());
-  e->out.resize(count * 4);
-  const std::uint32_t* from = image.Row(0);
-  unsigned char* to = reinterpret_cast<unsigned char*>(e->out.data());
-  for (std::size_t i = 0; i < count; ++i, to += 4) {
-    std::uint32_t p = from[i];
-    to[0] = static_cast<unsigned char>(p >> 16);
-    to[1] = static_cast<unsigned char>(p >> 8);
-    to[2] = static_cast<unsigned char>(p);
-    to[3] = 255;
-  }
+  e->out.resize(std::size_t(image.Width()) * std::size_t(image.Height()) * 4);
+  pz::rgbaInto(image, {0, 0, image.Width(), image.Height()}, e->out.data());
   return e->out.data();
 }
-// The pixels changed since the last call: left, top, width, height.
-PZ_EXPORT(pz_dirty) const std::int32_t* pz_dirty(Entry* e) {
+// The pixels changed since the last call, which are forgotten: left, top,
+// width and height as four 32-bit numbers, then the rectangle's pixels as
+// pz_rgba gives them, row by row (none when nothing changed). A frame of a
+// run shows them in place of the whole drawing, which they seldom are.
+PZ_EXPORT(pz_changed) const char* pz_changed(Entry* e) {
   static_assert(sizeof(pz::PixelRect) == 4 * sizeof(std::int32_t));
-  e->out.resize(sizeof(pz::PixelRect));
-  pz::PixelRect r = e->host.Run().TakeDirty();
+  const pz::PixelImage& image = e->host.Run().Image().Image();
+  pz::PixelRect r = e->host.Run().TakeDirty().Intersected({0, 0, image.Width(), image.Height()});
+  if (r.Empty()) r = {};
+  e->out.resize(sizeof r + std::size_t(r.width) * std::size_t(r.height) * 4);
   std::memcpy(e->out.data(), &r, sizeof r);
-  return reinterpret_cast<const std::int32_t*>(e->out.data());
+  pz::rgbaInto(image, r, e->out.data() + sizeof r);
+  return e->out.data();
 }
 // The buffer's pixels (0xAARRGGBB each, row by row) put into the drawing, a
 // row's run of one colour at a time.

@@ -115,15 +115,6 @@ std::string WebHost::RunJson() {
   return text;
 }
 
-std::string WebHost::Svg() const {
-  std::string svg;
-  WriteSvg([&svg](std::string_view bytes) {
-    svg.append(bytes);
-    return true;
-  });
-  return svg;
-}
-
 bool WebHost::WriteSvg(const ByteSink& sink) const {
   const LoggedSurface& drawing = session_.Drawing();
   if (!drawing.Complete()) return false;

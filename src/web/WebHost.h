@@ -41,12 +41,9 @@ class WebHost {
   std::string StateJson();
   // pz-run's JSON object for the last run.
   std::string RunJson();
-  // The drawing's SVG document, or "" when the log of lines does not hold
-  // the whole drawing.
-  std::string Svg() const;
-  // The same document handed to `sink` piece by piece, never whole in
-  // memory: false (and nothing handed) when the log does not hold the whole
-  // drawing, or when the sink failed.
+  // The drawing's SVG document handed to `sink` piece by piece, never whole
+  // in memory: false (and nothing handed) when the log does not hold the
+  // whole drawing, or when the sink failed.
   bool WriteSvg(const ByteSink& sink) const;
 
  private:

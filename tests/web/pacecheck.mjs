@@ -3,10 +3,11 @@
 // At a slow pace every statement runs alone at its time from the start and a
 // late one starts the count again instead of a burst; held, nothing runs
 // until a step; at the fastest pace progress is shown at most once a frame;
-// a step limit ends the run stopped.
+// a step limit ends the run stopped; the pixels changed that each frame
+// sends, put one on another, are the drawing.
 //   node pacecheck.mjs MODULE.wasm
 import { readFileSync } from "node:fs";
-import { createEngine, REPORT } from "../../web/page/engine.js";
+import { createEngine, putChange, REPORT, WIDTH, HEIGHT } from "../../web/page/engine.js";
 
 const module = await WebAssembly.compile(readFileSync(process.argv[2]));
 let failures = 0;
@@ -113,6 +114,35 @@ const loop = "dim n\n:a\nlet n = n + 1\ngoto :a\n";
   engine.start("p.txt", loop);
   drive(engine, clock, clock.now);
   check(engine.state().steps === 5000 && engine.state().key === "stopped", "a step limit ends the run stopped at its count");
+}
+
+{
+  // The worker sends with each frame only the pixels changed since the
+  // last; put one on another from the first (white) drawing, they are the
+  // drawing after a run over many frames whose lines reach past every edge,
+  // after クリア, and after a run on the cleared drawing.
+  const spiral = "pen 1\n" + Array.from({ length: 20000 }, (_, k) => `run ${k % 6000 + 1}\nrot ++91\n`).join("");
+  const { engine, clock } = await engineOnClock(1);
+  const shown = new Uint8ClampedArray(WIDTH * HEIGHT * 4).fill(255);
+  let frames = 0;
+  const take = () => {
+    const change = engine.changed();
+    if (change) putChange(shown, change);
+    ++frames;
+  };
+  for (const [what, move] of [["a run over many frames", () => engine.start("s.txt", spiral)],
+                              ["クリア", () => engine.clear()],
+                              ["a run on the cleared drawing", () => engine.start("t.txt", "pen 1\nrot 45\nrun 900\n")]]) {
+    frames = 0;
+    for (let reports = move(); ; reports = engine.batch()) {
+      if (reports & (REPORT.progressed | REPORT.ended)) take();
+      const due = engine.nextBatch();
+      if (due < 0) break;
+      clock.now = Math.max(clock.now, due);
+    }
+    check(Buffer.from(shown.buffer).equals(Buffer.from(engine.rgba().buffer)),
+          `${what} (${frames} frame${frames === 1 ? "" : "s"}): the changes put on the drawing before are the drawing`);
+  }
 }
 
 process.exit(failures ? 1 : 0);

@@ -91,7 +91,6 @@ export async function createEngine(module, storeFolder = new PreopenDirectory("/
       const file = storeFolder.dir.contents.get(STORE_FILE);
       if (file) file.data = new Uint8Array(kept);
     },
-    svg: () => text(x.pz_svg(host)),
     // The SVG as a Blob, made piece by piece (the document of a long
     // drawing need not fit the module's memory); null when the drawing's
     // lines are not all known.
@@ -114,7 +113,15 @@ export async function createEngine(module, storeFolder = new PreopenDirectory("/
       put(argb);
       x.pz_set_pixels(host);
     },
-    dirty: () => Array.from(new Int32Array(x.memory.buffer, x.pz_dirty(host), 4)),
+    // The pixels changed since the last call, which are forgotten:
+    // {left, top, width, height, rgba} with the rectangle's RGBA bytes (a
+    // copy) row by row, or null when none changed.
+    changed: () => {
+      const ptr = x.pz_changed(host);
+      const [left, top, width, height] = new Int32Array(bytesAt(ptr, 16).slice().buffer);
+      if (!(width > 0 && height > 0)) return null;
+      return { left, top, width, height, rgba: new Uint8ClampedArray(bytesAt(ptr + 16, width * height * 4).slice().buffer) };
+    },
     // The pieces of `text`'s lines (joined by "\n") as the run cuts them:
     // start, end (UTF-16 positions in `text`) and kind, three numbers each.
     lineItems: (text) => { put(utf8.encode(text)); return new Int32Array(bytes(x.pz_line_items(host)).buffer); },
@@ -132,6 +139,13 @@ export async function createEngine(module, storeFolder = new PreopenDirectory("/
       return x.pz_encode_shift_jis(host) ? bytes(x.pz_out(host)) : null;
     },
   };
+}
+
+// Puts a change (as `changed` gives it) into `rgba`, the whole drawing's
+// RGBA bytes.
+export function putChange(rgba, { left, top, width, height, rgba: pixels }) {
+  for (let y = 0; y < height; ++y)
+    rgba.set(pixels.subarray(y * width * 4, (y + 1) * width * 4), ((top + y) * WIDTH + left) * 4);
 }
 
 // Runs `program` (a string or the file's bytes) in a fresh instance to its

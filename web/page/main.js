@@ -5,7 +5,7 @@
 import { EditorView, lineNumbers, keymap, Decoration } from "@codemirror/view";
 import { EditorState, StateField, StateEffect, Compartment } from "@codemirror/state";
 import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
-import { WIDTH, HEIGHT, runProgram } from "./engine.js";
+import { WIDTH, HEIGHT, runProgram, putChange } from "./engine.js";
 import { createTools } from "./tools.js";
 import { itemColours } from "./highlight.js";
 import { createDrawingArea } from "./drawing.js";
@@ -148,7 +148,7 @@ worker.onmessage = ({ data }) => {
   if (data.type === "svg") return saveSvg(data.svg);
   if (data.type === "ended") runEnded();
   state = data.state;
-  if (data.rgba) { rgba = new Uint8ClampedArray(data.rgba.buffer ?? data.rgba); schedulePaint(); }
+  if (data.change) { putChange(rgba, data.change); schedulePaint(); }
   show(data.type === "ended");
 };
 

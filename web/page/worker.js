@@ -9,9 +9,11 @@
 // Messages in: {type: "run" | "step", name, program} (実行 and 次の文), "stop", "hold",
 // "resume", {type: "pace", perSecond}, {type: "single", display}, "clear", "svg".
 // Messages out: {type: "ready", nomemMessage}, {type: "progress", state,
-// rgba}, {type: "ended", state, rgba} and, when asked, {type: "svg", svg}
-// (a Blob, or "" when the drawing's lines are not all known).
-import { createEngine, keyIndex, REPORT } from "./engine.js";
+// change}, {type: "ended", state, change} and, when asked, {type: "svg",
+// svg} (a Blob, or "" when the drawing's lines are not all known). A change
+// is the drawing's pixels changed since the last message, as engine.js's
+// `changed` gives them (the whole drawing in the first), or none.
+import { createEngine, keyIndex, putChange, REPORT, WIDTH, HEIGHT } from "./engine.js";
 
 let module = null;
 let engine = null;
@@ -21,6 +23,9 @@ let timer = 0;
 // What the page was last shown: the state, the drawing and the store's
 // bytes, which a fresh module takes when memory runs out.
 let shown = null;
+// The drawing as the page has it (RGBA), kept up to date with each change
+// sent; none before the first.
+let pixels = null;
 
 async function fresh(storeFolder) {
   engine = await createEngine(module, storeFolder);
@@ -30,9 +35,15 @@ async function fresh(storeFolder) {
 
 function report(type) {
   const state = engine.state();
-  const rgba = engine.rgba();
-  shown = { state, rgba: rgba.slice(), store: engine.storeBytes() };
-  postMessage({ type, state, rgba }, [rgba.buffer]);
+  let change = engine.changed();
+  if (!pixels) {
+    pixels = engine.rgba();
+    change = { left: 0, top: 0, width: WIDTH, height: HEIGHT, rgba: pixels.slice() };
+  } else if (change) {
+    putChange(pixels, change);
+  }
+  shown = { state, rgba: pixels, store: engine.storeBytes() };
+  postMessage({ type, state, change }, change ? [change.rgba.buffer] : []);
 }
 
 // Shows what a call reported, then waits for the next batch.
@@ -45,7 +56,8 @@ function show(reports) {
 // Memory ran out: the module is spent. A fresh one takes the drawing, the
 // store and the fields (the turtle's among them) as the page was last shown
 // them, and the pace; the page is told
-// of the end with nomem and keeps everything else it showed.
+// of the end with nomem and keeps everything else it showed, the drawing
+// among them.
 async function outOfMemory() {
   cancel();
   const kept = shown;
@@ -55,13 +67,14 @@ async function outOfMemory() {
   await fresh(folder);
   if (kept) {
     engine.setRgba(kept.rgba);
+    engine.changed();  // the page shows these already
     engine.setStoreBytes(kept.store);
     for (const field of ["display", "x", "y", "r", "pen"]) engine.setField(field, kept.state[field] ?? "");
   }
   const state = { ...kept?.state, key: "nomem", message: nomemMessage, state: "idle", nextLine: 0, hint: "",
                   warnings: [], nomem: true };
   shown = { state, rgba: kept?.rgba, store: kept?.store };
-  postMessage({ type: "ended", state, rgba: kept?.rgba.slice() });
+  postMessage({ type: "ended", state });
 }
 
 function guarded(action) {
