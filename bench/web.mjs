@@ -5,15 +5,19 @@
 // the run encodes it first); and the time until a first visit's page is
 // ready (module compiled, examples listed) on localhost. Every round runs
 // each of them once, in a new shuffled order; bench/report.py takes each
-// ratio round by round.
-//   node bench/web.mjs [--rounds N] [--json FILE] SITE PZ_RUN [OTHER_SITE]
+// ratio round by round. The page marks the moments of its start
+// (performance.mark "pz:compiled", "pz:worker", "pz:listed", "pz:editor");
+// their medians say where a first visit's time goes.
+//   node bench/web.mjs [--rounds N] [--only ready] [--json FILE] SITE PZ_RUN [OTHER_SITE]
+// --only ready times only the first visits (PZ_RUN may then be "-"), for
+// quick rounds while working on the page's start.
 // With OTHER_SITE (another build of the page, say before a change) both
 // sites are timed in the same rounds, and OTHER_SITE ÷ SITE is printed too.
 // RESULTS.md's browser section comes from the figures of a run:
 //   node bench/web.mjs --json F build-web/site build/bin/pz-run
 //   python3 bench/report.py --web F --markdown bench/RESULTS.md --commit REV
 import { spawn, execFileSync, spawnSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { cpus, loadavg, tmpdir } from "node:os";
 import { basename, join } from "node:path";
 import { createRequire } from "node:module";
@@ -29,19 +33,31 @@ const option = (name, fallback) => {
 };
 const rounds = Number(option("--rounds", "11"));
 const jsonOut = option("--json", "");
+const only = option("--only", "");
 const [site, pzRun, otherSite] = args;
-if (!site || !pzRun || !(rounds > 0)) {
-  console.error("usage: node bench/web.mjs [--rounds N] [--json FILE] SITE PZ_RUN [OTHER_SITE]");
+if (!site || !pzRun || !(rounds > 0) || !["", "ready"].includes(only)) {
+  console.error("usage: node bench/web.mjs [--rounds N] [--only ready] [--json FILE] SITE PZ_RUN [OTHER_SITE]");
   process.exit(2);
 }
 const sites = otherSite ? [site, otherSite] : [site];
 const root = new URL("..", import.meta.url).pathname;
 const work = mkdtempSync(join(tmpdir(), "pz-webbench."));
 execFileSync(join(root, "bench/gen-segments"), [join(work, "w1u.txt")]);
-const workloads = [["W1u", join(work, "w1u.txt")], ["W2", join(root, "bench/count.txt")], ["W3", join(root, "bench/mixed.txt")]];
+const workloads = only ? [] : [["W1u", join(work, "w1u.txt")], ["W2", join(root, "bench/count.txt")], ["W3", join(root, "bench/mixed.txt")]];
 const texts = Object.fromEntries(workloads.map(([name, path]) => [name, readFileSync(path, "utf8")]));
 const TYPED = "W1u typed";
-const PAGE_FILES = ["index.html", "style.css", "main.js", "worker.js", "pz-web.wasm", "manifest.webmanifest"];
+// The page's files: these, and every script at the site's top (main.js,
+// editor.js, worker.js and the chunks they share, counted as one).
+const PAGE_FILES = ["index.html", "style.css", "pz-web.wasm", "manifest.webmanifest"];
+const pageFiles = (folder) => {
+  const scripts = readdirSync(folder).filter((f) => f.endsWith(".js") && f !== "sw.js").sort();
+  const groups = new Map(PAGE_FILES.map((f) => [f, [f]]));
+  for (const f of scripts) {
+    const key = f.startsWith("chunk-") ? "chunk-*.js" : f;
+    groups.set(key, [...(groups.get(key) ?? []), f]);
+  }
+  return groups;
+};
 
 const servers = sites.map((folder, i) => {
   const port = 20000 + Math.floor(Math.random() * 2000) * 4 + i;
@@ -78,13 +94,19 @@ async function openFile(page, path) {
 }
 
 // A first visit: a fresh browser context (no cache, no service worker, no
-// stored programs), the page's own figure of when it was ready.
+// stored programs), the page's own figure of when it was ready and the
+// moments it marked on its way (the editor's once it is built).
 async function firstVisit(url) {
   const context = await browser.createBrowserContext();
   try {
     const page = await context.newPage();
     await open(page, url);
-    return Number(await page.$eval("body", (b) => b.dataset.readyMs));
+    await page.waitForFunction(() => performance.getEntriesByName("pz:editor").length > 0, { timeout: 20000 }).catch(() => {});
+    return page.evaluate(() => ({
+      ready: Number(document.body.dataset.readyMs),
+      marks: Object.fromEntries(performance.getEntriesByType("mark").filter((m) => m.name.startsWith("pz:"))
+        .map((m) => [m.name, m.startTime])),
+    }));
   } finally {
     await context.close();
   }
@@ -111,16 +133,17 @@ const results = {
   native: Object.fromEntries(workloads.map(([n]) => [n, []])),
   web: sites.map(() => Object.fromEntries([...workloads.map(([n]) => [n, []]), [TYPED, []]])),
   ready: sites.map(() => []),
+  marks: sites.map(() => ({})),
   // What a first visit downloads before the page is ready, in bytes and
   // gzipped (level 9), file by file.
-  sizes: sites.map((folder) => Object.fromEntries(PAGE_FILES.map((f) => {
-    const bytes = readFileSync(join(folder, f));
-    return [f, { bytes: bytes.length, gzip: gzipSync(bytes, { level: 9 }).length }];
+  sizes: sites.map((folder) => Object.fromEntries([...pageFiles(folder)].map(([key, files]) => {
+    const sizes = files.map((f) => readFileSync(join(folder, f))).map((b) => [b.length, gzipSync(b, { level: 9 }).length]);
+    return [key, { bytes: sizes.reduce((n, [b]) => n + b, 0), gzip: sizes.reduce((n, [, g]) => n + g, 0) }];
   }))),
 };
 try {
   const pages = [];
-  for (const { url } of servers) {
+  for (const { url } of only ? [] : servers) {
     const page = await browser.newPage();
     // the file input's chooser, which puppeteer answers, rather than the
     // File System Access API's
@@ -156,8 +179,10 @@ try {
     for (const [who, what, job] of shuffled(jobs)) {
       const ms = await job();
       if (who === "native") results.native[what].push(ms);
-      else if (what === "ready") results.ready[who].push(ms);
-      else results.web[who][what].push(ms);
+      else if (what === "ready") {
+        results.ready[who].push(ms.ready);
+        for (const [name, at] of Object.entries(ms.marks)) (results.marks[who][name] ??= []).push(at);
+      } else results.web[who][what].push(ms);
     }
   }
 } finally {
@@ -172,6 +197,9 @@ sites.forEach((folder, s) => {
   const gzip = Object.values(results.sizes[s]).reduce((sum, f) => sum + f.gzip, 0);
   console.log(`\n${folder}: page ready on a first visit: median ${median(ready).toFixed(0)} ms, slowest ${Math.max(...ready).toFixed(0)} ms; ` +
               `module and page ${(gzip / 1024).toFixed(0)} KiB gzipped`);
+  const marks = Object.entries(results.marks[s]).sort(([, a], [, b]) => median(a) - median(b));
+  console.log(`  marks (median ms): ${marks.map(([name, at]) => `${name} ${median(at).toFixed(0)}`).join(", ")}`);
+  if (only) return;
   console.log("| workload | browser | native pz-run | browser ÷ native (median of rounds) |\n|---|---|---|---|");
   for (const name of [...workloads.map(([n]) => n), TYPED]) {
     const w = results.web[s][name], n = results.native[name === TYPED ? "W1u" : name];
@@ -180,7 +208,7 @@ sites.forEach((folder, s) => {
 });
 if (otherSite) {
   console.log(`\n${otherSite} ÷ ${site}, median of rounds:`);
-  for (const name of [...workloads.map(([n]) => n), TYPED])
+  for (const name of only ? [] : [...workloads.map(([n]) => n), TYPED])
     console.log(`  ${name}: ${median(ratios(results.web[1][name], results.web[0][name])).toFixed(3)}`);
   console.log(`  page ready: ${median(ratios(results.ready[1], results.ready[0])).toFixed(3)}`);
 }

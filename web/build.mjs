@@ -1,5 +1,5 @@
-// Builds the page into SITE: main.js and worker.js bundled by esbuild with
-// their libraries, the page's own files, the module, the icons, the help
+// Builds the page into SITE: main.js, editor.js and worker.js bundled by
+// esbuild with their libraries, the page's own files, the module, the icons, the help
 // page and the examples beside them.
 //   node web/build.mjs MODULE.wasm SITE
 import { build } from "esbuild";
@@ -11,11 +11,19 @@ const here = dirname(fileURLToPath(import.meta.url));
 const root = dirname(here);
 const [wasm, site] = process.argv.slice(2);
 mkdirSync(site, { recursive: true });
-await build({
-  entryPoints: [join(here, "page/main.js"), join(here, "page/worker.js")],
-  bundle: true, minify: true, format: "esm", target: "es2022", outdir: site, logLevel: "warning",
-});
-for (const f of ["index.html", "style.css", "manifest.webmanifest"]) copyFileSync(join(here, "page", f), join(site, f));
+// The page in parts: main.js, what the start needs; editor.js, the editor,
+// loaded once the page is ready; fflate when a zip is made; the code they
+// share in chunks. The worker is one file of its own.
+const common = { bundle: true, minify: true, format: "esm", target: "es2022", outdir: site, logLevel: "warning" };
+const { metafile } = await build({ ...common, entryPoints: [join(here, "page/main.js"), join(here, "page/editor.js")],
+                                   splitting: true, chunkNames: "chunk-[hash]", metafile: true });
+await build({ ...common, entryPoints: [join(here, "page/worker.js")] });
+for (const f of ["style.css", "manifest.webmanifest"]) copyFileSync(join(here, "page", f), join(site, f));
+// The page asks for main.js's chunks beside main.js itself, not after it.
+const mainOut = Object.entries(metafile.outputs).find(([, o]) => o.entryPoint?.endsWith("page/main.js"))[1];
+const preloads = mainOut.imports.filter((i) => i.kind === "import-statement")
+  .map((i) => `<link rel="modulepreload" href="${relative(site, i.path).split(sep).join("/")}">`).join("\n");
+writeFileSync(join(site, "index.html"), readFileSync(join(here, "page/index.html"), "utf8").replace("<!-- chunks -->", preloads));
 const version = readFileSync(join(root, "CMakeLists.txt"), "utf8").match(/project\(pz VERSION ([0-9.]+)/)[1];
 const stamp = `${version}-${Date.now().toString(36)}`;
 copyFileSync(wasm, join(site, "pz-web.wasm"));

@@ -485,6 +485,45 @@ try {
   check(dialogs.some((d) => d.type === "beforeunload") && (await page.evaluate(() => window.pzTest.program().unsaved)),
         "closing the page with unsaved text asks first, and the text comes back unsaved");
 
+  // The page is ready before its editor is built, and starts on what was
+  // pressed meanwhile: here the module and the editor are held back. F5
+  // pressed before the module is there runs demo1 once it is; a file opened
+  // before the editor is there shows in the editor once it is, and is saved
+  // back with its encoding and line ends.
+  {
+    const context = await browser.createBrowserContext();
+    await (await browser.target().createCDPSession()).send("Browser.setDownloadBehavior",
+      { behavior: "allow", downloadPath: downloads, browserContextId: context.id });
+    const slow = await context.newPage();
+    answering(slow);
+    await slow.evaluateOnNewDocument(() => { delete window.showOpenFilePicker; });
+    const held = {};
+    for (const f of ["pz-web.wasm", "editor.js"]) held[f] = new Promise((resolve) => { held[`release ${f}`] = resolve; });
+    await slow.setRequestInterception(true);
+    slow.on("request", (r) => {
+      const f = new URL(r.url()).pathname.split("/").pop();
+      (held[f] ?? Promise.resolve()).then(() => r.continue());
+    });
+    await slow.goto(url, { waitUntil: "domcontentloaded" });
+    await slow.waitForFunction(() => window.pzTest, { timeout: 15000 });
+    await slow.keyboard.press("F5");
+    held["release pz-web.wasm"]();
+    await slow.waitForFunction(() => window.pz.state().key === "end", { timeout: 30000, polling: 10 });
+    check(JSON.stringify(pick(await slow.evaluate(() => window.pz.state()), FIELDS)) === JSON.stringify(pick(native(demo1).json, FIELDS)),
+          "F5 pressed while the page starts runs demo1 once it is ready");
+    check(!(await slow.evaluate(() => window.pzTest.editorBuilt())), "the page is ready before its editor is built");
+    await openThroughInput(slow, "early.txt", sjisFile);
+    held["release editor.js"]();
+    const shown = await becomes(slow, () => document.querySelector("#editor .cm-content")?.textContent.includes("let x = 5"));
+    check(shown && (await slow.evaluate(() => window.pzTest.text())) === SJIS_TEXT.replace(/\r\n|\r/g, "\n"),
+          "a file opened before the editor is built is in the editor once it is");
+    await slow.evaluate(() => window.pzTest.replace("= 5", "= 6"));
+    await slow.click("#tb-save");
+    check(same(await downloaded("early.txt"), cp932(SJIS_TEXT.replace("= 5", "= 6"))),
+          "edited in the editor built after it was opened, it is saved with its encoding and line ends");
+    await context.close();
+  }
+
   await programFiles(page);
 
   // Offline after the first load: the service worker serves the page.
@@ -493,7 +532,10 @@ try {
   await page.reload({ waitUntil: "load" });
   await page.waitForSelector("body[data-ready=true]", { timeout: 20000 });
   const offline = await page.evaluate(async () => (await window.pz.run("dim z\nlet z = 3\n")).store);
-  check(offline === '"z","     3.00"\r\n', "offline, the page loads and runs a program");
+  check(offline === '"z","     3.00"\r\n' && await becomes(page, () => window.pzTest.editorBuilt()),
+        "offline, the page loads, runs a program and builds its editor");
+  await page.click("#tb-download-all");
+  check("sjis.txt" in unzipSync(new Uint8Array(await downloaded("pz-programs.zip"))), "offline, すべてダウンロード makes its zip");
   const missing = await page.evaluate(async () => {
     const html = await (await fetch("help/DORuzaViraz.html")).text();
     const pictures = [...html.matchAll(/src="([^"]+\.png)"/g)].map((m) => `help/${m[1]}`);

@@ -1,8 +1,7 @@
 // Files of the device: a program file opened through the File System Access
 // API where the browser has it (the handle lets a save write the file back),
 // else through a file input; downloads, one file or all programs in one zip
-// archive (fflate), for handing them in.
-import { zipSync } from "fflate";
+// archive (zip.js), for handing them in.
 
 // Asks for a program file: {name, bytes, handle} (handle null without the
 // File System Access API), or null when the user chose none. `input` is the
@@ -60,17 +59,4 @@ export function download(name, bytes, type = "text/plain") {
   a.download = name;
   a.click();
   setTimeout(() => URL.revokeObjectURL(a.href), 1000);
-}
-
-// One zip archive of `programs` ({name, bytes}), each a .txt file of its
-// bytes as they are; two names that would give one file are told apart by
-// a number.
-export function zipPrograms(programs) {
-  const files = {};
-  for (const { name, bytes } of programs) {
-    let file = textFileName(name);
-    for (let n = 2; file in files; ++n) file = textFileName(name).replace(/\.txt$/i, ` (${n}).txt`);
-    files[file] = [bytes, { level: 6 }];
-  }
-  return zipSync(files);
 }

@@ -2,24 +2,53 @@
 // over the worker that runs the module. Every state of a run is the
 // module's; the page shows what the worker reports and sends the user's
 // actions on.
-import { EditorView, lineNumbers, keymap, Decoration } from "@codemirror/view";
-import { EditorState, StateField, StateEffect, Compartment } from "@codemirror/state";
-import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
+//
+// The start does its slow parts at once, side by side: the module is
+// compiled as its bytes arrive, the worker starts and takes it, the store of
+// the programs opens. The page is ready when the worker has the module and
+// the first program is open with the examples listed; the editor is built
+// after that (createEditor, a part of its own). Until then the program's
+// text is kept in a state without a view (`early`), which the editor takes
+// over, and every action waits for the start to finish, so a key or a click
+// during it is not lost.
+import { EditorState } from "@codemirror/state";
 import { WIDTH, HEIGHT, runProgram, putChange } from "./engine.js";
 import { createTools } from "./tools.js";
-import { itemColours } from "./highlight.js";
 import { createDrawingArea } from "./drawing.js";
 import { Programs, lineEnds, failure } from "./programs.js";
-import { pickDeviceFile, writeDeviceFile, download, textFileName, zipPrograms } from "./files.js";
+import { pickDeviceFile, writeDeviceFile, download, textFileName } from "./files.js";
 
 const $ = (id) => document.getElementById(id);
 const RUN = "実行", STOP = "停止";
 
-// The module, and an instance of it on the page itself for what the editor
-// asks synchronously: the items of its lines, reading and writing files.
-const wasm = fetch("pz-web.wasm").then((r) => r.arrayBuffer());
-const compiled = wasm.then((bytes) => WebAssembly.compile(bytes));
-const tools = await createTools(await compiled);
+// The module compiled as its bytes arrive where the server says what they
+// are (application/wasm), else from its bytes once all are there.
+async function compileModule(url) {
+  const response = await fetch(url);
+  if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`);
+  if (response.headers.get("Content-Type")?.split(";")[0].trim() === "application/wasm") return WebAssembly.compileStreaming(response);
+  return WebAssembly.compile(await response.arrayBuffer());
+}
+
+// The worker takes the page's compiled module itself (compiling it once
+// more would take it as long again) as soon as it is there; the page's own
+// instance of it (tools) is for what the editor asks synchronously: the
+// items of its lines, reading and writing files.
+const compiled = compileModule("pz-web.wasm");
+const worker = new Worker("worker.js", { type: "module" });
+compiled.then((module) => {
+  performance.mark("pz:compiled");
+  worker.postMessage({ type: "load", module });
+}, () => {});
+const toolsMade = compiled.then(createTools);
+let tools = null;
+
+// The start's end: the worker has the module, the first program is open.
+let started = false;
+let startedNow;
+const start = new Promise((resolve) => { startedNow = resolve; });
+// An action that waits for the start to end first.
+const afterStart = (action) => (...args) => (started ? action(...args) : start.then(() => action(...args)));
 
 // ---------------------------------------------------------------- drawing
 
@@ -44,46 +73,41 @@ function schedulePaint() {
 
 // ---------------------------------------------------------------- editor
 
-const markLine = StateEffect.define();
-const lineMarks = StateField.define({
-  create: () => Decoration.none,
-  update(marks, tr) {
-    marks = marks.map(tr.changes);
-    for (const e of tr.effects) {
-      if (!e.is(markLine)) continue;
-      const { line, kind } = e.value;
-      if (!line || line > tr.state.doc.lines) { marks = Decoration.none; continue; }
-      const at = tr.state.doc.line(line).from;
-      marks = Decoration.set([Decoration.line({ class: kind === "failed" ? "pz-failed" : "pz-current" }).range(at)]);
-    }
-    return marks;
-  },
-  provide: (f) => EditorView.decorations.from(f),
-});
+// The editor once it is built; before, the text put into it, its line ends
+// and whether it may be edited, and the line marked last.
+let editor = null;
+let early = EditorState.create({ extensions: [lineEnds] });
+let locked = false;
+let marked = { line: 0, kind: "current" };
+let editorBuilt;
+const editorThere = new Promise((resolve) => { editorBuilt = resolve; });
+const view = { get state() { return editor ? editor.view.state : early; } };
 
-const editable = new Compartment();
-const editor = new EditorView({
-  parent: $("editor"),
-  state: EditorState.create({
-    doc: "",
-    extensions: [lineNumbers(), history(), keymap.of([...defaultKeymap, ...historyKeymap]), lineMarks, lineEnds,
-      itemColours(tools.lineItems), editable.of([]),
-      EditorView.updateListener.of((u) => { if (u.docChanged && !loading) programs.edited(); })],
-  }),
-});
-let loading = false;
+async function buildEditor() {
+  const { createEditor } = await import("./editor.js");
+  editor = createEditor($("editor"), { early, readOnly: locked, lineItems: tools.lineItems, edited: () => programs.edited() });
+  early = null;
+  if (marked.line) editor.mark(marked.line, marked.kind, true);
+  editorBuilt();
+}
 
 // ---------------------------------------------------------------- programs in the browser
 
-const programs = new Programs(editor, tools, {
+// The programs' store opens at once; what they ask of the module waits
+// for the page's instance, which is there before the first program opens.
+const programs = new Programs(view, {
+  lineItems: (text) => tools.lineItems(text),
+  decodeProgram: (bytes) => tools.decodeProgram(bytes),
+  encodeShiftJis: (text) => tools.encodeShiftJis(text),
+}, {
   setText(text, ends) {
-    loading = true;
-    editor.dispatch({ changes: { from: 0, to: editor.state.doc.length, insert: text }, effects: ends });
-    loading = false;
+    if (editor) editor.setText(text, ends);
+    else early = early.update({ changes: { from: 0, to: early.doc.length, insert: text }, effects: ends }).state;
     mark(0);
   },
   setReadOnly(readOnly) {
-    editor.dispatch({ effects: editable.reconfigure(readOnly ? [EditorState.readOnly.of(true), EditorView.editable.of(false)] : []) });
+    locked = readOnly;
+    editor?.setReadOnly(readOnly);
     for (const id of ["tb-save", "rename", "delete"]) $(id).disabled = readOnly;
   },
   told(message) { $("program-status").textContent = message; },
@@ -107,10 +131,8 @@ const programBytes = () => programs.runBytes();
 // `scroll` says so, in one update of the editor.
 function mark(line, kind, scroll = true) {
   runLine = 0;
-  const effects = [markLine.of({ line, kind })];
-  if (scroll && line && line <= editor.state.doc.lines)
-    effects.push(EditorView.scrollIntoView(editor.state.doc.line(line).from, { y: "nearest" }));
-  editor.dispatch({ effects });
+  marked = { line, kind };
+  editor?.mark(line, kind, scroll);
 }
 
 // At the fastest pace the text scrolls to the running line at most once in
@@ -134,17 +156,16 @@ function markRunLine(line) {
 
 // ---------------------------------------------------------------- the worker
 
-// The worker takes the page's compiled module itself (compiling it once
-// more would take it as long again) as soon as it starts.
-const worker = new Worker("worker.js", { type: "module" });
-worker.postMessage({ type: "load", module: await compiled });
 let state = { state: "idle" };
 let ready;
 const readyPromise = new Promise((resolve) => { ready = resolve; });
 
 let runEnded = () => {};  // what waits for the end of a run (pzTest.timeRun)
 worker.onmessage = ({ data }) => {
-  if (data.type === "ready") return ready();
+  if (data.type === "ready") {
+    performance.mark("pz:worker");
+    return ready();
+  }
   if (data.type === "svg") return saveSvg(data.svg);
   if (data.type === "ended") runEnded();
   state = data.state;
@@ -225,50 +246,51 @@ async function pngBlob(pixels = rgba) {
 }
 
 // 開く: a program file of the device, kept in the browser and opened.
-$("Command1").onclick = reported(async () => {
+$("Command1").onclick = afterStart(reported(async () => {
   const file = await pickDeviceFile($("file-input"));
   if (file) await programs.add(file.name, file.bytes, { handle: file.handle });
-});
-$("Command2").onclick = () => (state.state === "idle" ? run() : stop());
-$("Command3").onclick = clear;
-$("Command4").onclick = single;
+}));
+$("Command2").onclick = afterStart(() => (state.state === "idle" ? run() : stop()));
+$("Command3").onclick = afterStart(clear);
+$("Command4").onclick = afterStart(single);
 $("Command7").onclick = () => $("about").showModal();
 $("Command6").onclick = () => window.open("help/DORuzaViraz.html", "_blank", "noopener");
 $("copy").onclick = async () => navigator.clipboard?.write?.([new ClipboardItem({ "image/png": await pngBlob() })]);
 $("save-png").onclick = async () => download(currentName().replace(/\.[^.]*$/, "") + ".png", await pngBlob(), "image/png");
-$("save-svg").onclick = () => worker.postMessage({ type: "svg" });
+$("save-svg").onclick = afterStart(() => worker.postMessage({ type: "svg" }));
 function saveSvg(svg) {
   if (!svg) { $("hint").textContent = "線の記録が欠けているため、SVG では保存できません（線が多すぎたか、メモリ不足のあとです）。PNG で保存するか、クリアしてから実行し直してください。"; return; }
   download(currentName().replace(/\.[^.]*$/, "") + ".svg", svg, "image/svg+xml");
 }
 $("show-program").onclick = () => { $("program-window").hidden = !$("program-window").hidden; };
-$("tb-run").onclick = run;
-$("tb-stop").onclick = stop;
-$("tb-step").onclick = step;
-$("tb-resume").onclick = resume;
-$("tb-save").onclick = reported(() => programs.save({ writeFile: writeDeviceFile, download }));
-$("tb-download").onclick = () => {
+$("tb-run").onclick = afterStart(run);
+$("tb-stop").onclick = afterStart(stop);
+$("tb-step").onclick = afterStart(step);
+$("tb-resume").onclick = afterStart(resume);
+$("tb-save").onclick = afterStart(reported(() => programs.save({ writeFile: writeDeviceFile, download })));
+$("tb-download").onclick = afterStart(() => {
   const bytes = programs.currentBytes();
   if (bytes) download(textFileName(currentName()), bytes);
-};
-$("tb-download-all").onclick = reported(async () => {
+});
+$("tb-download-all").onclick = afterStart(reported(async () => {
   const all = await programs.everyProgram();
   if (!all.length) { $("program-status").textContent = "ブラウザーに保存されたプログラムがありません。"; return; }
+  const { zipPrograms } = await import("./zip.js");
   download("pz-programs.zip", zipPrograms(all), "application/zip");
   const changed = all.filter((p) => p.changed).map((p) => `「${p.name}」`);
   if (changed.length) $("program-status").textContent = `${changed.join("")}は Shift_JIS で書き戻せない文字を含むため、UTF-8 にしました。`;
-});
-$("program-list").onchange = reported(() => programs.open($("program-list").value));
-$("rename").onclick = reported(async () => {
+}));
+$("program-list").onchange = afterStart(reported(() => programs.open($("program-list").value)));
+$("rename").onclick = afterStart(reported(async () => {
   const name = prompt("新しい名前", currentName());
   if (name != null) await programs.rename(name.trim());
-});
-$("delete").onclick = reported(() => programs.remove());
-$("Text5").onchange = reported(() => programs.open($("Text5").value.trim() || currentName()));
+}));
+$("delete").onclick = afterStart(reported(() => programs.remove()));
+$("Text5").onchange = afterStart(reported(() => programs.open($("Text5").value.trim() || currentName())));
 $("turtle").onchange = schedulePaint;
 const pace = $("pace");
 pace.append(new Option("最速", "0"), ...Array.from({ length: 30 }, (_, i) => new Option(String(i + 1), String(i + 1))));
-pace.onchange = () => worker.postMessage({ type: "pace", perSecond: Number(pace.value) });
+pace.onchange = afterStart(() => worker.postMessage({ type: "pace", perSecond: Number(pace.value) }));
 
 // F5 runs, F10 steps, Esc stops, F2 shows the program; none while an input
 // method is composing, and no shortcut the browser keeps (Ctrl+W).
@@ -277,7 +299,7 @@ document.addEventListener("keydown", (e) => {
   const act = { F5: run, F10: step, Escape: stop, F2: () => $("show-program").click() }[e.key];
   if (!act || e.ctrlKey || e.altKey || e.metaKey) return;
   e.preventDefault();
-  act();
+  afterStart(act)();
 });
 // Ctrl+S (⌘S) saves as on the desktop: the program in its editor, the
 // drawing as PNG on the drawing area; elsewhere the browser keeps the key.
@@ -315,26 +337,31 @@ window.pz = {
   state: () => state,
   ready: () => readyPromise,
 };
-// For the page's tests: the editor's text, put and read as a user types it.
+// For the page's tests: the editor's text, put and read as a user types it
+// (putting it waits for the editor).
 window.pzTest = {
-  setProgram: (text) => setTextAsTyped(text),
-  text: () => editor.state.doc.toString(),
+  async setProgram(text) {
+    await editorThere;
+    editor.type(text);
+  },
+  text: () => view.state.doc.toString(),
   // The module's instance of the page (for a test of its memory running out).
-  tools,
+  get tools() { return tools; },
   // The bytes a run of the editor's text is given.
   bytes: () => programBytes(),
   // Replaces the first `search` of the text by `insert`, as typed.
-  replace(search, insert) {
-    const at = editor.state.doc.toString().indexOf(search);
-    if (at >= 0) editor.dispatch({ changes: { from: at, to: at + search.length, insert } });
-    return at >= 0;
+  async replace(search, insert) {
+    await editorThere;
+    return editor.replace(search, insert);
   },
-  program: () => ({ name: programs.current?.name, unsaved: programs.dirty, readOnly: !editor.state.facet(EditorView.editable),
+  program: () => ({ name: programs.current?.name, unsaved: programs.dirty, readOnly: editor ? !editor.editable() : locked,
                     encoding: programs.current?.encoding }),
+  // Whether the editor is built yet.
+  editorBuilt: () => editor !== null,
   // Runs `text` through the worker as the run button does: milliseconds
   // from the click to the end of the run.
-  timeRun(text) {
-    setTextAsTyped(text);
+  async timeRun(text) {
+    await window.pzTest.setProgram(text);
     return window.pzTest.timeClick();
   },
   // Milliseconds from a click of the run button to the end of the run, on
@@ -348,17 +375,20 @@ window.pzTest = {
     return performance.now() - t0;
   },
 };
-function setTextAsTyped(text) {
-  editor.dispatch({ changes: { from: 0, to: editor.state.doc.length, insert: text } });
-}
 
 // ---------------------------------------------------------------- start
 
 paint();
+tools = await toolsMade;
 await reported(() => programs.open(new URLSearchParams(location.search).get("program") ?? "demo1.txt"))();
+performance.mark("pz:listed");
 await readyPromise;
+started = true;
+startedNow();
 document.body.dataset.ready = "true";
 document.body.dataset.readyMs = String(Math.round(performance.now()));
-// Once the page is ready: the service worker's first install fetches every
-// file of the site, which would compete with the page's own start.
+// Once the page is ready: the editor, then the service worker, whose first
+// install fetches every file of the site.
+await buildEditor().catch((e) => { $("program-status").textContent = `エディターを読み込めませんでした。\n${e?.message ?? e}`; });
+performance.mark("pz:editor");
 if ("serviceWorker" in navigator) navigator.serviceWorker.register("sw.js").catch(() => {});

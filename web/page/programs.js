@@ -52,6 +52,9 @@ export const lineEnds = StateField.define({
   },
 });
 
+// The effect that gives another state the line ends `state` keeps.
+export const keptEnds = (state) => setEnds.of(state.field(lineEnds));
+
 // The text split at LF, CR LF and CR as a run splits it: its lines joined
 // by "\n", each line's end and the most frequent one.
 export function splitLines(text) {
@@ -227,9 +230,11 @@ export class Programs {
   }
 
   async show(name, editable) {
+    // the example's bytes asked for beside the record, which mostly has none
+    const example = this.example(name);
+    example.catch(() => {});  // awaited, and its failure told, only where there is no record
     const kept = await this.record(name);
-    let bytes = kept?.bytes ?? null;
-    if (!bytes) bytes = await this.example(name);
+    const bytes = kept?.bytes ?? await example;
     const file = bytes ? readProgramFile(this.tools, bytes) : { text: "", encoding: "utf-8", exact: true, unreadable: false };
     this.current = { name, bytes, encoding: bytes ? file.encoding : kept?.encoding ?? "utf-8", exact: file.exact, unreadable: file.unreadable,
                      handle: kept?.handle ?? null, fromDevice: Boolean(kept?.fromDevice) };
