@@ -483,6 +483,21 @@ def web_rows(web, site=0):
     return rows
 
 
+# The moments the page marks on its way to ready and after, in their order.
+START_MARKS = {"pz:compiled": "the module compiled", "pz:worker": "the worker holding it",
+               "pz:listed": "the first program open and the examples listed",
+               "pz:editor": "the editor, built after the page is ready, there"}
+
+
+def start_marks(web, site=0):
+    """The medians of the page's marks of its start, as a sentence ("" without them)."""
+    marks = web.get("marks", [{}])[site]
+    known = [(statistics.median(marks[m]), text) for m, text in START_MARKS.items() if marks.get(m)]
+    if not known:
+        return ""
+    return " The page's marks of its start (medians): " + ", ".join(f"{text} at {at:,.0f} ms" for at, text in known) + "."
+
+
 def browser_section(web, commit):
     """The page's browser section, marks included."""
     loads = web.get("loads", [])
@@ -502,7 +517,7 @@ def browser_section(web, commit):
         "first and third quartiles.",
         "- A first visit is a fresh browser context (no cache, no service worker, no stored programs) loading "
         "the page from a local HTTP server; its time is the page's own performance.now() when the module is "
-        "compiled and the examples are listed.",
+        "compiled and the examples are listed." + start_marks(web),
     ]
     if web["rounds"] < 11:
         parts.append(f"- Only {web['rounds']} rounds: a short run that tries the method out; its figures are no "
