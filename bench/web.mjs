@@ -8,16 +8,20 @@
 // ratio round by round. The page marks the moments of its start
 // (performance.mark "pz:compiled", "pz:worker", "pz:listed", "pz:editor");
 // their medians say where a first visit's time goes.
-//   node bench/web.mjs [--rounds N] [--only ready] [--json FILE] SITE PZ_RUN [OTHER_SITE]
+//   node bench/web.mjs [--rounds N] [--only ready] [--trace FOLDER] [--json FILE] SITE PZ_RUN [OTHER_SITE]
 // --only ready times only the first visits (PZ_RUN may then be "-"), for
-// quick rounds while working on the page's start.
+// quick rounds while working on the page's start; --trace FOLDER keeps a
+// trace of each first visit there (ready-SITE-ROUND.json, for DevTools'
+// Performance panel: the main thread's and the worker's tasks, layouts,
+// compiles and the page's marks). Tracing slows the page: its figures are
+// for finding where the time goes, not results.
 // With OTHER_SITE (another build of the page, say before a change) both
 // sites are timed in the same rounds, and OTHER_SITE ÷ SITE is printed too.
 // RESULTS.md's browser section comes from the figures of a run:
 //   node bench/web.mjs --json F build-web/site build/bin/pz-run
 //   python3 bench/report.py --web F --markdown bench/RESULTS.md --commit REV
 import { spawn, execFileSync, spawnSync } from "node:child_process";
-import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { cpus, loadavg, tmpdir } from "node:os";
 import { basename, join } from "node:path";
 import { createRequire } from "node:module";
@@ -34,9 +38,10 @@ const option = (name, fallback) => {
 const rounds = Number(option("--rounds", "11"));
 const jsonOut = option("--json", "");
 const only = option("--only", "");
+const traces = option("--trace", "");
 const [site, pzRun, otherSite] = args;
 if (!site || !pzRun || !(rounds > 0) || !["", "ready"].includes(only)) {
-  console.error("usage: node bench/web.mjs [--rounds N] [--only ready] [--json FILE] SITE PZ_RUN [OTHER_SITE]");
+  console.error("usage: node bench/web.mjs [--rounds N] [--only ready] [--trace FOLDER] [--json FILE] SITE PZ_RUN [OTHER_SITE]");
   process.exit(2);
 }
 const sites = otherSite ? [site, otherSite] : [site];
@@ -96,12 +101,18 @@ async function openFile(page, path) {
 // A first visit: a fresh browser context (no cache, no service worker, no
 // stored programs), the page's own figure of when it was ready and the
 // moments it marked on its way (the editor's once it is built).
-async function firstVisit(url) {
+let round = 0;
+async function firstVisit(url, site) {
   const context = await browser.createBrowserContext();
   try {
     const page = await context.newPage();
+    if (traces) {
+      await page.tracing.start({ path: join(traces, `ready-${site}-${round}.json`),
+                                 categories: ["devtools.timeline", "disabled-by-default-devtools.timeline", "v8.execute", "blink.user_timing", "loading"] });
+    }
     await open(page, url);
     await page.waitForFunction(() => performance.getEntriesByName("pz:editor").length > 0, { timeout: 20000 }).catch(() => {});
+    if (traces) await page.tracing.stop();
     return page.evaluate(() => ({
       ready: Number(document.body.dataset.readyMs),
       marks: Object.fromEntries(performance.getEntriesByType("mark").filter((m) => m.name.startsWith("pz:"))
@@ -173,8 +184,10 @@ try {
     await page.bringToFront();
     return page.evaluate((t) => window.pzTest.timeRun(t), texts.W1u);
   }]));
-  servers.forEach(({ url }, s) => jobs.push([s, "ready", () => firstVisit(url)]));
+  servers.forEach(({ url }, s) => jobs.push([s, "ready", () => firstVisit(url, s)]));
+  if (traces) mkdirSync(traces, { recursive: true });
   for (let r = 0; r < rounds; ++r) {
+    round = r;
     results.loads.push(loadavg()[0]);
     for (const [who, what, job] of shuffled(jobs)) {
       const ms = await job();
