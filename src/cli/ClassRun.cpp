@@ -112,10 +112,12 @@ struct Shared {
   int cancelWrite = -1;            // the other end of `cancel`
 };
 
-// Runs the program of one row and writes its picture and JSON.
-void runRow(Shared& shared, ClassRow& row) {
+// Runs the program of one row, with its store in a private folder made in
+// `storeBase`, and writes its picture and JSON.
+void runRow(Shared& shared, ClassRow& row, const std::string& storeBase) {
   const ClassRequest& request = shared.request;
   RunnerOptions options = request.limits;
+  options.storeBase = storeBase;
   options.program = row.file;
   options.json = true;
   options.png = request.folder + "/" + numbered(row.number, ".png");
@@ -173,16 +175,31 @@ void leaveSignalsToMain() {
   pthread_sigmask(SIG_BLOCK, &all, nullptr);
 }
 
+// The folder in which worker `index` makes the store folders of its runs:
+// one of its own inside the class's private folder. A run makes, locks,
+// names and removes its store folder, and a single run first looks through
+// the temporary folder for the folders of killed runs; in a folder that all
+// runs share, each of these steps waits for the others' (the system locks a
+// folder while it reads or changes its names). The class looks for killed
+// runs' folders once, before it starts. Where the worker's folder cannot be
+// made, its runs make theirs in the temporary folder, as a single run does.
+std::string storeFolder(const Shared& shared, unsigned index) {
+  std::string folder = shared.work + "/stores/" + std::to_string(index);
+  return ::mkdir(folder.c_str(), 0700) == 0 ? folder : std::string();
+}
+
 // A worker takes no signal: they go to the main thread, which waits, so no
 // write of a run is cut short by one (the flag stops the runs all the same).
-void work(Shared& shared) {
+void work(Shared& shared, unsigned index) {
   leaveSignalsToMain();
   ownFileTable();
+  const std::string stores = storeFolder(shared, index);
   for (;;) {
     std::size_t i = interrupted(shared.request.limits) ? shared.rows.size() : shared.next.fetch_add(1);
     if (i >= shared.rows.size()) break;
-    runRow(shared, shared.rows[i]);
+    runRow(shared, shared.rows[i], stores);
   }
+  if (!stores.empty()) ::rmdir(stores.c_str());
   std::lock_guard lock(shared.mutex);
   ++shared.exited;
   shared.changed.notify_all();
@@ -202,8 +219,11 @@ void drawBar(std::ostream& err, std::size_t done, std::size_t count) {
 void runAll(Shared& shared, std::ostream& err) {
   std::size_t count = shared.rows.size();
   unsigned workers = workerCount(count);
+  // Where it cannot be made, the runs make their store folders in the
+  // temporary folder.
+  ::mkdir((shared.work + "/stores").c_str(), 0700);
   std::vector<std::thread> threads;
-  for (unsigned i = 0; i < workers; ++i) threads.emplace_back(work, std::ref(shared));
+  for (unsigned i = 0; i < workers; ++i) threads.emplace_back(work, std::ref(shared), i);
   bool bar = shared.request.terminal;
   if (bar) drawBar(err, 0, count);
   std::size_t told = 0, ran = 0;  // a run that a signal cut short is not done
@@ -360,7 +380,10 @@ RunnerStatus RunClass(const ClassRequest& request, std::ostream& err) {
     err << "pz-run: cannot make the folder " << request.folder << "/1x: " << std::strerror(errno) << "\n";
     return RunnerStatus::outputFailed;
   }
-  // The JSON of each run waits in a private folder of the class's own.
+  // The folders of runs that were killed (SIGKILL, the OOM killer) go
+  // first, once for the whole class. The JSON of each run waits in a private
+  // folder of the class's own, beside the folders of the runs' stores.
+  RemoveStaleFolders(TemporaryBase(), "pz-run");
   PrivateFolder work = PrivateFolder::Make(TemporaryBase(), "pz-run");
   if (work.Path().empty()) {
     err << "pz-run: cannot make a temporary folder for the results\n";

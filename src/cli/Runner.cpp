@@ -465,8 +465,9 @@ RunnerStatus notRun(const RunnerOptions& options, Key key) {
 
 RunnerStatus RunProgram(const RunnerOptions& options, std::ostream& out, std::ostream& err) {
   // The folders of runs that were killed (SIGKILL, the OOM killer) go first.
-  RemoveStaleFolders(TemporaryBase(), "pz-run");
-  PrivateFolder folder = PrivateFolder::Make(TemporaryBase(), "pz-run");
+  if (options.storeBase.empty()) RemoveStaleFolders(TemporaryBase(), "pz-run");
+  PrivateFolder folder =
+      PrivateFolder::Make(options.storeBase.empty() ? TemporaryBase() : options.storeBase, "pz-run");
   if (folder.Path().empty()) {
     err << "pz-run: cannot make a temporary folder for the variable store\n";
     return notRun(options, Key::fumei);

@@ -54,6 +54,11 @@ struct RunnerOptions {
   // For a class: the folders of the outputs put in place, which the class
   // syncs once when all are there, rather than each output its own.
   PendingFolders* pendingFolders = nullptr;
+  // For a run of a class: the folder its private store folder is made in, a
+  // worker's own inside the class's private folder, where no folder of a
+  // killed run can be (the class cleaned the temporary folder once, at its
+  // start). Empty: the temporary folder, cleaned of such folders first.
+  std::string storeBase;
   // For a class: a descriptor that becomes readable once a signal stops the
   // class. An output that is a pipe or FIFO is then written without ever
   // waiting for a reader (none: it fails at once) and gives up when it
