@@ -136,6 +136,13 @@ void PendingFolders::SyncAll() {
   for (const std::string& folder : folders) syncFolder(folder);
 }
 
+std::vector<std::string> PendingFolders::Take() {
+  std::lock_guard lock(mutex_);
+  std::vector<std::string> folders(folders_.begin(), folders_.end());
+  folders_.clear();
+  return folders;
+}
+
 OutputFile::OutputFile(std::string path, Fifo fifo, PendingFolders* pending)
     : path_(std::move(path)), fifo_(fifo), pending_(pending) {}
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "base/ByteSink.h"
@@ -26,6 +27,9 @@ class PendingFolders {
   // Syncs every folder added, once each, and forgets them. A folder that
   // cannot be synced does not undo its renames, so failures are not told.
   void SyncAll();
+  // The folders added, which are forgotten here: for another process to
+  // sync.
+  std::vector<std::string> Take();
 
  private:
   std::mutex mutex_;
