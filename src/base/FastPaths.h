@@ -99,7 +99,8 @@
 //   program). Without it, pz-run's W1u, which tells its warnings after every
 //   run, takes 341 million instructions instead of 256 million (+33%).
 //
-// workerFiles — each worker thread of pz-run's class mode gives itself a
+// workerFiles — (with threads as the class's workers, the plain version
+//   of workerProcesses) each worker thread of pz-run's class mode gives itself a
 //   table of open files of its own (unshare CLONE_FILES; plain: the
 //   threads share the process's table, ClassRun's ownFileTable). Every
 //   operation of a store opens and closes its file, and on a shared table
@@ -122,6 +123,21 @@
 //   time; 0.122 of the loop of single calls against 0.153. At normal
 //   priority on a machine at load 13-22, where the system already shares
 //   the cores among far more threads, no difference shows (1.04, 21 rounds).
+//
+// workerProcesses — pz-run's class mode runs its programs in worker
+//   processes, each forked once, that take the next program from a counter
+//   in memory they share with the class and hand each outcome back on a
+//   pipe (cli/RowPacket); plain: threads of the class's own process
+//   (ClassRun's runAll). A thread's heap grows and shrinks through the one
+//   lock of the process's address space, which every other thread's first
+//   touch of a page also takes, and every open and close of a store counts
+//   the process's one set of credentials up and down: with thirty runs at
+//   once, perf saw 6.8 of the 15 cores busy, the threads asleep on that lock
+//   longer than they ran, and the runs' file calls a quarter dearer than on
+//   one core. On bench/class's 30 programs on 15 cores, 21 interleaved
+//   rounds at normal priority, load 6.2: 0.85 of the threads' wall time
+//   (104.8 ms against 123.1 ms); 0.119 of the loop of single calls against
+//   0.137.
 #pragma once
 
 #include <cstdint>
@@ -145,6 +161,7 @@ enum class FastPath : unsigned {
   warningsScan,
   workerFiles,
   twoRunsPerCore,
+  workerProcesses,
 };
 
 #if defined(PZ_PLAIN_PATHS)

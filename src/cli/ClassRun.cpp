@@ -2,7 +2,7 @@
 // JSON file; the runs share only the interrupt flag, the counter of the
 // next program and the folders their outputs went into (synced once, when
 // the reports are there too), so the rows do not depend on the order in
-// which the runs end.
+// which the runs end, nor on whether the workers are processes or threads.
 #include "cli/ClassRun.h"
 
 #include <algorithm>
@@ -21,7 +21,13 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <optional>
+#include <poll.h>
 #include <sched.h>
+#include <sys/mman.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <system_error>
@@ -34,6 +40,7 @@
 #include "base/OutputFile.h"
 #include "base/PrivateFolder.h"
 #include "cli/ClassReport.h"
+#include "cli/RowPacket.h"
 
 namespace pz {
 namespace {
@@ -113,8 +120,9 @@ struct Shared {
 };
 
 // Runs the program of one row, with its store in a private folder made in
-// `storeBase`, and writes its picture and JSON.
-void runRow(Shared& shared, ClassRow& row, const std::string& storeBase) {
+// `storeBase`, and writes its picture and JSON. Returns the failures of its
+// outputs, a line each.
+std::string runRow(Shared& shared, ClassRow& row, const std::string& storeBase) {
   const ClassRequest& request = shared.request;
   RunnerOptions options = request.limits;
   options.storeBase = storeBase;
@@ -148,11 +156,27 @@ void runRow(Shared& shared, ClassRow& row, const std::string& storeBase) {
       row.summary.picture.clear();
     }
   }
-  std::lock_guard lock(shared.mutex);
+  return errors;
+}
+
+// Counts the row as done, with the failures of its outputs.
+void rowDone(Shared& shared, std::size_t index, const std::string& errors) {
   shared.errors += errors;
-  shared.order.push_back(row.number - 1);
+  shared.order.push_back(index);
   ++shared.done;
-  shared.changed.notify_all();
+}
+
+// The folder in which worker `index` makes the store folders of its runs:
+// one of its own inside the class's private folder. A run makes, locks,
+// names and removes its store folder, and a single run first looks through
+// the temporary folder for the folders of killed runs; in a folder that all
+// runs share, each of these steps waits for the others' (the system locks a
+// folder while it reads or changes its names). The class looks for killed
+// runs' folders once, before it starts. Where the worker's folder cannot be
+// made, its runs make theirs in the temporary folder, as a single run does.
+std::string storeFolder(const Shared& shared, unsigned index) {
+  std::string folder = shared.work + "/stores/" + std::to_string(index);
+  return ::mkdir(folder.c_str(), 0700) == 0 ? folder : std::string();
 }
 
 // Gives the calling worker a table of open files of its own, a copy of the
@@ -175,19 +199,6 @@ void leaveSignalsToMain() {
   pthread_sigmask(SIG_BLOCK, &all, nullptr);
 }
 
-// The folder in which worker `index` makes the store folders of its runs:
-// one of its own inside the class's private folder. A run makes, locks,
-// names and removes its store folder, and a single run first looks through
-// the temporary folder for the folders of killed runs; in a folder that all
-// runs share, each of these steps waits for the others' (the system locks a
-// folder while it reads or changes its names). The class looks for killed
-// runs' folders once, before it starts. Where the worker's folder cannot be
-// made, its runs make theirs in the temporary folder, as a single run does.
-std::string storeFolder(const Shared& shared, unsigned index) {
-  std::string folder = shared.work + "/stores/" + std::to_string(index);
-  return ::mkdir(folder.c_str(), 0700) == 0 ? folder : std::string();
-}
-
 // A worker takes no signal: they go to the main thread, which waits, so no
 // write of a run is cut short by one (the flag stops the runs all the same).
 void work(Shared& shared, unsigned index) {
@@ -197,7 +208,10 @@ void work(Shared& shared, unsigned index) {
   for (;;) {
     std::size_t i = interrupted(shared.request.limits) ? shared.rows.size() : shared.next.fetch_add(1);
     if (i >= shared.rows.size()) break;
-    runRow(shared, shared.rows[i], stores);
+    std::string errors = runRow(shared, shared.rows[i], stores);
+    std::lock_guard lock(shared.mutex);
+    rowDone(shared, i, errors);
+    shared.changed.notify_all();
   }
   if (!stores.empty()) ::rmdir(stores.c_str());
   std::lock_guard lock(shared.mutex);
@@ -213,46 +227,238 @@ void drawBar(std::ostream& err, std::size_t done, std::size_t count) {
       << std::flush;
 }
 
-// Runs every row on the cores, telling the progress as runs end, until every
-// worker has stopped: at the last row, or at a signal, which leaves the rows
-// not taken as not run.
-void runAll(Shared& shared, std::ostream& err) {
+// The progress told on standard error as the runs end.
+class Progress {
+ public:
+  Progress(const Shared& shared, std::ostream& err) : shared_(shared), err_(err), bar_(shared.request.terminal) {
+    if (bar_) drawBar(err_, 0, shared_.rows.size());
+  }
+  // Tells the rows that are done and not told yet.
+  void Tell() {
+    std::size_t count = shared_.rows.size();
+    for (; told_ < shared_.done; ++told_) {
+      const ClassRow& row = shared_.rows[shared_.order[told_]];
+      if (!row.ran) continue;
+      ++ran_;
+      if (!bar_) err_ << "[" << ran_ << "/" << count << "] " << row.file << ": " << RowMark(row) << "\n";
+    }
+    if (bar_ && ran_ != shown_) drawBar(err_, ran_, count);
+    shown_ = ran_;
+    err_.flush();
+  }
+  std::size_t Told() const { return told_; }
+  void End() {
+    if (bar_) err_ << "\n" << std::flush;
+  }
+
+ private:
+  const Shared& shared_;
+  std::ostream& err_;
+  bool bar_;
+  std::size_t told_ = 0, ran_ = 0;  // a run that a signal cut short is not done
+  std::size_t shown_ = 0;           // the count the bar shows
+};
+
+// Once a signal has come: the outputs that wait are let go.
+void cancelOnSignal(Shared& shared, bool& cancelled) {
+  if (cancelled || !interrupted(shared.request.limits)) return;
+  cancelled = true;
+  [[maybe_unused]] ssize_t n = ::write(shared.cancelWrite, "x", 1);
+}
+
+// What the class and its worker processes share, in memory mapped into all
+// of them: the next row to take, and the signals that came to the class
+// (the workers take none of their own), so that the runs stop just as
+// threads of one process would.
+struct Board {
+  std::atomic<std::size_t> next{0};
+  std::atomic<int> interrupt{0};
+  std::atomic<int> stops{0};
+};
+static_assert(std::atomic<std::size_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
+              "the board is shared between processes");
+
+bool sendAll(int fd, const std::string& bytes) {
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + sent, bytes.size() - sent);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    sent += std::size_t(n);
+  }
+  return true;
+}
+
+// A worker process: takes rows until none is left or a signal came, and
+// tells the class of each on `out`, first that it took it, then its
+// outcome. It ends with the class (it is killed when the class process
+// dies) and never returns: nothing of the class's own is undone here.
+[[noreturn]] void workerProcess(const Shared& shared, Board& board, int out, pid_t parent, unsigned index) {
+  leaveSignalsToMain();
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(0);  // the class ended before the worker could hear of it
+  const std::string stores = storeFolder(shared, index);
+  ClassRequest request = shared.request;
+  request.limits.interrupt = &board.interrupt;
+  request.limits.stops = &board.stops;
+  Shared own(request, shared.work, shared.rows);
+  own.cancel = shared.cancel;
+  for (;;) {
+    std::size_t i = board.interrupt != 0 ? own.rows.size() : board.next.fetch_add(1);
+    if (i >= own.rows.size()) break;
+    RowPacket packet;
+    packet.kind = RowPacket::Kind::taken;
+    packet.index = i;
+    if (!sendAll(out, EncodeRowPacket(packet))) break;
+    packet.kind = RowPacket::Kind::result;
+    packet.errors = runRow(own, own.rows[i], stores);
+    packet.row = std::move(own.rows[i]);
+    packet.folders = own.folders.Take();
+    if (!sendAll(out, EncodeRowPacket(packet))) break;
+  }
+  if (!stores.empty()) ::rmdir(stores.c_str());
+  ::_exit(0);
+}
+
+struct WorkerProcess {
+  pid_t pid = -1;
+  int fd = -1;                       // what it tells, a packet at a time
+  std::string buffer;                // read and not yet taken
+  std::optional<std::size_t> taken;  // the row it runs
+};
+
+// Takes what a worker told; false when it told something that is no packet.
+bool takePackets(Shared& shared, WorkerProcess& worker) {
+  RowPacket packet;
+  for (;;) {
+    PacketTake take = TakeRowPacket(worker.buffer, packet);
+    if (take == PacketTake::waiting) return true;
+    if (take == PacketTake::bad || packet.index >= shared.rows.size()) return false;
+    if (packet.kind == RowPacket::Kind::taken) {
+      worker.taken = packet.index;
+      continue;
+    }
+    ClassRow& row = shared.rows[packet.index];
+    row.ran = packet.row.ran;
+    row.summary = std::move(packet.row.summary);
+    row.picture = std::move(packet.row.picture);
+    row.shown = std::move(packet.row.shown);
+    for (const std::string& folder : packet.folders) shared.folders.Add(folder);
+    worker.taken.reset();
+    rowDone(shared, packet.index, packet.errors);
+  }
+}
+
+// A worker that ended, or told what is no packet: a row it took and did not
+// finish is not run, and said so.
+void workerGone(Shared& shared, WorkerProcess& worker) {
+  ::close(worker.fd);
+  worker.fd = -1;
+  ::kill(worker.pid, SIGKILL);  // when it told nonsense; an ended one takes no notice
+  while (::waitpid(worker.pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  if (!worker.taken) return;
+  ClassRow& row = shared.rows[*worker.taken];
+  row.ran = false;
+  rowDone(shared, *worker.taken, "pz-run: " + row.file + ": the run ended without telling its outcome\n");
+  worker.taken.reset();
+}
+
+// Runs every row in worker processes, two for each core, telling the
+// progress as runs end; false when no process could be started (then
+// nothing was run). The threads of one process share its address space
+// and its credentials: each growth or return of a thread's heap takes the
+// one lock of the address space, which every other thread's first touch of
+// a page also takes, and each of a store's opens and closes counts the same
+// credentials up and down. Processes have their own of each.
+bool runInProcesses(Shared& shared, std::ostream& err) {
   std::size_t count = shared.rows.size();
   unsigned workers = workerCount(count);
+  void* memory = ::mmap(nullptr, sizeof(Board), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (memory == MAP_FAILED) return false;
+  Board* board = new (memory) Board;
+  pid_t self = ::getpid();
+  std::vector<WorkerProcess> live;
+  for (unsigned i = 0; i < workers; ++i) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC) != 0) break;
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(ends[0]);
+      workerProcess(shared, *board, ends[1], self, i);
+    }
+    ::close(ends[1]);
+    if (pid < 0) {
+      ::close(ends[0]);
+      break;
+    }
+    live.push_back({pid, ends[0], {}, {}});
+  }
+  if (live.empty()) {
+    ::munmap(memory, sizeof(Board));
+    return false;
+  }
+  Progress progress(shared, err);
+  bool cancelled = false;
+  std::vector<pollfd> waits;
+  std::vector<char> chunk(64 * 1024);
+  while (!live.empty()) {
+    waits.clear();
+    for (const WorkerProcess& worker : live) waits.push_back({worker.fd, POLLIN, 0});
+    // A signal ends the wait at once (the handlers restart no call).
+    int ready = ::poll(waits.data(), waits.size(), 100);
+    if (const RunnerOptions& limits = shared.request.limits; interrupted(limits)) {
+      if (limits.stops != nullptr) board->stops = limits.stops->load();
+      board->interrupt = limits.interrupt->load();
+    }
+    cancelOnSignal(shared, cancelled);
+    if (ready <= 0) continue;
+    for (std::size_t w = 0; w < live.size(); ++w) {
+      if (waits[w].revents == 0) continue;
+      WorkerProcess& worker = live[w];
+      ssize_t got = ::read(worker.fd, chunk.data(), chunk.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got > 0) worker.buffer.append(chunk.data(), std::size_t(got));
+      if (got <= 0 || !takePackets(shared, worker)) workerGone(shared, worker);
+    }
+    std::erase_if(live, [](const WorkerProcess& worker) { return worker.fd < 0; });
+    progress.Tell();
+  }
+  progress.End();
+  ::munmap(memory, sizeof(Board));
+  return true;
+}
+
+// Runs every row on the cores, telling the progress as runs end, until every
+// worker has stopped: at the last row, or at a signal, which leaves the rows
+// not taken as not run. Plain version: the workers are threads of this
+// process.
+void runAll(Shared& shared, std::ostream& err) {
   // Where it cannot be made, the runs make their store folders in the
   // temporary folder.
   ::mkdir((shared.work + "/stores").c_str(), 0700);
+  if constexpr (!IsPlain(FastPath::workerProcesses)) {
+    if (runInProcesses(shared, err)) return;
+  }
+  std::size_t count = shared.rows.size();
+  unsigned workers = workerCount(count);
   std::vector<std::thread> threads;
   for (unsigned i = 0; i < workers; ++i) threads.emplace_back(work, std::ref(shared), i);
-  bool bar = shared.request.terminal;
-  if (bar) drawBar(err, 0, count);
-  std::size_t told = 0, ran = 0;  // a run that a signal cut short is not done
-  std::size_t shown = 0;          // the count the bar shows
+  Progress progress(shared, err);
   bool cancelled = false;
   std::unique_lock lock(shared.mutex);
   for (;;) {
     // A signal wakes no condition variable: the flag is looked at a few
     // times a second, and once it is set, outputs that wait are let go.
     shared.changed.wait_for(lock, std::chrono::milliseconds(100),
-                            [&] { return shared.done > told || shared.exited == workers; });
-    if (!cancelled && interrupted(shared.request.limits)) {
-      cancelled = true;
-      [[maybe_unused]] ssize_t n = ::write(shared.cancelWrite, "x", 1);
-    }
-    for (; told < shared.done; ++told) {
-      const ClassRow& row = shared.rows[shared.order[told]];
-      if (!row.ran) continue;
-      ++ran;
-      if (!bar) err << "[" << ran << "/" << count << "] " << row.file << ": " << RowMark(row) << "\n";
-    }
-    if (bar && ran != shown) drawBar(err, ran, count);
-    shown = ran;
-    err.flush();
+                            [&] { return shared.done > progress.Told() || shared.exited == workers; });
+    cancelOnSignal(shared, cancelled);
+    progress.Tell();
     if (shared.exited == workers) break;
   }
   lock.unlock();
   for (std::thread& t : threads) t.join();
-  if (bar) err << "\n" << std::flush;
+  progress.End();
 }
 
 // Joins the JSON of every row into one file, a line each; a row not run is

@@ -8,6 +8,9 @@
   classcheck.py limits PZ_RUN     --timeout, --scale, --svg and --no-lines
   classcheck.py signal PZ_RUN     a signal in the middle: status 3, what was
                                   done written, the rest not run
+  classcheck.py worker PZ_RUN     a worker process killed from outside in the
+                                  middle of a run: its row not run and said
+                                  so, status 4, the other rows written
   classcheck.py reports PZ_RUN    a report that cannot be written: its
                                   message, status 4, the others written; a
                                   FIFO in a report's place, whose wait a
@@ -392,6 +395,65 @@ def check_signal(pz_run):
     return problems
 
 
+def child_processes(pid):
+    """The processes whose parent is `pid`, from /proc."""
+    children = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", "rb") as f:
+                stat = f.read()
+        except OSError:
+            continue
+        fields = stat[stat.rfind(b")") + 2:].split()
+        if len(fields) > 1 and int(fields[1]) == pid and fields[0] != b"Z":
+            children.append(int(entry))
+    return children
+
+
+def check_worker(pz_run):
+    problems = []
+    with tempfile.TemporaryDirectory(prefix="pz-class-") as root:
+        programs = {"1_quick.txt": b"pen 1\nrun 10\n", "2_endless.txt": b":a\nrot ++1\ngoto :a\n"}
+        for name, text in programs.items():
+            with open(os.path.join(root, name), "wb") as f:
+                f.write(text)
+        env = dict(os.environ, LC_ALL="C", TMPDIR=os.path.join(root, "tmp"))
+        os.mkdir(env["TMPDIR"])
+        proc = subprocess.Popen([pz_run, "--class", "out", "--max-steps", "1000000000000", "--no-lines",
+                                 *programs], cwd=root, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        deadline = time.monotonic() + 10
+        workers = []
+        while time.monotonic() < deadline:
+            time.sleep(0.5)
+            workers = child_processes(proc.pid)
+            if len(workers) == 1:  # the quick one is done and gone: the endless one is left
+                break
+        if len(workers) != 1:
+            proc.kill()
+            proc.communicate()
+            return [f"the class's worker processes did not come down to the endless one's: {workers}"]
+        os.kill(workers[0], signal.SIGKILL)
+        try:
+            _, err = proc.communicate(timeout=30)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            return ["class mode did not end within 30 s of its worker's death"]
+        err = err.decode(errors="replace")
+        if proc.returncode != 4:
+            problems.append(f"a worker killed in a run: the class exited with {proc.returncode}: {err!r}")
+        if "pz-run: 2_endless.txt: the run ended without telling its outcome" not in err:
+            problems.append(f"the lost run is not told: {err!r}")
+        with open(os.path.join(root, "out", "results.csv"), encoding="utf-8-sig", newline="") as f:
+            marks = [r[2] for r in list(csv.reader(f))[1:]]
+        if marks != ["○", "未実行"]:
+            problems.append(f"marks after a worker was killed: {marks}")
+        if os.listdir(env["TMPDIR"]):
+            problems.append("the private folders were left in TMPDIR")
+    return problems
+
+
 def check_reports(pz_run):
     problems = []
     reports = ["results.jsonl", "results.csv", "index.html"]
@@ -584,7 +646,7 @@ def check_terminal(pz_run):
 
 def main():
     modes = {"results": check_results, "chromium": check_chromium, "limits": check_limits, "signal": check_signal,
-             "reports": check_reports, "terminal": check_terminal}
+             "worker": check_worker, "reports": check_reports, "terminal": check_terminal}
     if len(sys.argv) != 3 or sys.argv[1] not in modes:
         print(__doc__, file=sys.stderr)
         return 2
