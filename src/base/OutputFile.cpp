@@ -136,6 +136,21 @@ void PendingFolders::SyncAll() {
   for (const std::string& folder : folders) syncFolder(folder);
 }
 
+bool WriteAll(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = EIO;
+      return false;
+    }
+    done += std::size_t(n);
+  }
+  return true;
+}
+
 std::vector<std::string> PendingFolders::Take() {
   std::lock_guard lock(mutex_);
   std::vector<std::string> folders(folders_.begin(), folders_.end());

@@ -107,6 +107,10 @@ class OutputFile {
   int error_ = 0;
 };
 
+// Writes every byte to the open descriptor `fd`, again after a short write
+// or one a signal interrupted; false at the first failure (errno tells it).
+bool WriteAll(int fd, std::string_view bytes);
+
 // Writes a whole output at `path` from `writer` (or from `bytes`). Returns 0,
 // or the errno value of the first failure, the target left as it was.
 int WriteOutputFile(const std::string& path, const ByteWriter& writer, OutputFile::Fifo fifo = OutputFile::Fifo::wait,

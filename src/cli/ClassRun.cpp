@@ -278,17 +278,6 @@ struct Board {
 static_assert(std::atomic<std::size_t>::is_always_lock_free && std::atomic<int>::is_always_lock_free,
               "the board is shared between processes");
 
-bool sendAll(int fd, const std::string& bytes) {
-  std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + sent, bytes.size() - sent);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    sent += std::size_t(n);
-  }
-  return true;
-}
-
 // A worker process: takes rows until none is left or a signal came, and
 // tells the class of each on `out`, first that it took it, then its
 // outcome. It ends with the class (it is killed when the class process
@@ -309,12 +298,12 @@ bool sendAll(int fd, const std::string& bytes) {
     RowPacket packet;
     packet.kind = RowPacket::Kind::taken;
     packet.index = i;
-    if (!sendAll(out, EncodeRowPacket(packet))) break;
+    if (!WriteAll(out, EncodeRowPacket(packet))) break;
     packet.kind = RowPacket::Kind::result;
     packet.errors = runRow(own, own.rows[i], stores);
     packet.row = std::move(own.rows[i]);
     packet.folders = own.folders.Take();
-    if (!sendAll(out, EncodeRowPacket(packet))) break;
+    if (!WriteAll(out, EncodeRowPacket(packet))) break;
   }
   if (!stores.empty()) ::rmdir(stores.c_str());
   ::_exit(0);

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/OutputFile.h"
 #include "ui/programwindow/ProgramFile.h"
 
 namespace pz {
@@ -63,17 +64,6 @@ int openFolder(const QString& folder, bool make, QString& why) {
   return -1;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += std::size_t(n);
-  }
-  return true;
-}
-
 }  // namespace
 
 std::string RecoveryCopyName(const std::string& path) {
@@ -100,7 +90,7 @@ std::optional<QString> WriteRecoveryCopy(const QString& folder, const std::strin
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return reason(errno);
-  bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, text) && ::fsync(fd) == 0;
+  bool written = ::fchmod(fd, 0600) == 0 && WriteAll(fd, text) && ::fsync(fd) == 0;
   int error = errno;
   if (::close(fd) != 0 && written) written = false, error = errno;
   if (written && ::renameat(dir.Fd(), temporary.c_str(), dir.Fd(), name.c_str()) == 0) return std::nullopt;
