@@ -485,7 +485,8 @@ def web_rows(web, site=0):
 
 # The moments the page marks on its way to ready and after, in their order.
 START_MARKS = {"pz:compiled": "the module compiled", "pz:worker": "the worker holding it",
-               "pz:listed": "the first program open and the examples listed",
+               "pz:listed": "the first program shown and the examples listed",
+               "pz:claimed": "its lock settled (after the page is ready)",
                "pz:editor": "the editor, built after the page is ready, there"}
 
 

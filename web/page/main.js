@@ -3,19 +3,21 @@
 // module's; the page shows what the worker reports and sends the user's
 // actions on.
 //
-// The start does its slow parts at once, side by side: the module is
-// compiled as its bytes arrive, the worker starts and takes it, the store of
-// the programs opens. The page is ready when the worker has the module and
-// the first program is open with the examples listed; the editor is built
-// after that (createEditor, a part of its own). Until then the program's
-// text is kept in a state without a view (`early`), which the editor takes
-// over, and every action waits for the start to finish, so a key or a click
-// during it is not lost.
+// The start does its slow parts at once, side by side, most of them begun
+// by the page's head already: the module is compiled as its bytes arrive,
+// the worker starts and takes it, the store of the programs opens, the
+// first program's lock is asked for. The page is ready when the worker has
+// the module and the first program is shown with the examples listed; the
+// editor is built after that (createEditor, a part of its own). Until then
+// the program's text is kept in a state without a view (`early`), which the
+// editor takes over, and every action waits for the start to finish (the
+// lock settled), so a key or a click during it is not lost.
 import { EditorState } from "@codemirror/state";
 import { WIDTH, HEIGHT, runProgram, putChange } from "./engine.js";
 import { createTools } from "./tools.js";
 import { createDrawingArea } from "./drawing.js";
 import { Programs, lineEnds, failure } from "./programs.js";
+import { openShelf } from "./shelf.js";
 import { pickDeviceFile, writeDeviceFile, download, textFileName } from "./files.js";
 
 const $ = (id) => document.getElementById(id);
@@ -34,14 +36,21 @@ async function compileModule(url) {
 // more would take it as long again) as soon as it is there; the page's own
 // instance of it (tools) is for what the editor asks synchronously: the
 // items of its lines, reading and writing files.
-const compiled = compileModule("pz-web.wasm");
-const worker = new Worker("worker.js", { type: "module" });
+//
+// What the page's head began (index.html's script) is taken over: the fast
+// path. Where it did not run, everything is begun here: the plain one.
+const begun = self.pzEarly;
+delete self.pzEarly;
+const MODULE = "pz-web.wasm";
+const compiled = begun ? begun.compiled.catch(() => compileModule(MODULE)) : compileModule(MODULE);
+const worker = begun?.worker ?? new Worker("worker.js", { type: "module" });
 compiled.then((module) => {
   performance.mark("pz:compiled");
   worker.postMessage({ type: "load", module });
 }, () => {});
-const toolsMade = compiled.then(createTools);
+const shelf = begun ? openShelf(begun.store) : openShelf();
 let tools = null;
+const toolsMade = compiled.then(createTools).then((made) => { tools = made; });
 
 // The start's end: the worker has the module, the first program is open.
 let started = false;
@@ -93,9 +102,11 @@ async function buildEditor() {
 
 // ---------------------------------------------------------------- programs in the browser
 
-// The programs' store opens at once; what they ask of the module waits
-// for the page's instance, which is there before the first program opens.
+// The programs ask the module through the page's instance once it is
+// there (the first program's lock is asked for and its record read
+// meanwhile).
 const programs = new Programs(view, {
+  ready: toolsMade,
   lineItems: (text) => tools.lineItems(text),
   decodeProgram: (bytes) => tools.decodeProgram(bytes),
   encodeShiftJis: (text) => tools.encodeShiftJis(text),
@@ -119,7 +130,7 @@ const programs = new Programs(view, {
     $("Text5").value = name;
     $("program-status").textContent = "";
   },
-});
+}, shelf);
 const currentName = () => programs.current?.name ?? "program.txt";
 // An action on the programs whose failure (a full storage, say) is told in
 // the program list's status line.
@@ -378,15 +389,23 @@ window.pzTest = {
 
 // ---------------------------------------------------------------- start
 
+// The page is ready (readyMs) when the worker holds the module and the
+// first program is shown with the examples listed; the program's lock is
+// settled after that, and then every action waiting for the start goes on
+// (data-ready).
 paint();
-tools = await toolsMade;
-await reported(() => programs.open(new URLSearchParams(location.search).get("program") ?? "demo1.txt"))();
+const opened = reported(() => programs.open(new URLSearchParams(location.search).get("program") ?? "demo1.txt", { early: true }))();
+await toolsMade;
+await opened;
 performance.mark("pz:listed");
 await readyPromise;
+const readyMs = Math.round(performance.now());
+await reported(() => programs.claimed)();
+performance.mark("pz:claimed");
 started = true;
 startedNow();
+document.body.dataset.readyMs = String(readyMs);
 document.body.dataset.ready = "true";
-document.body.dataset.readyMs = String(Math.round(performance.now()));
 // Once the page is ready: the editor, then the service worker, whose first
 // install fetches every file of the site.
 await buildEditor().catch((e) => { $("program-status").textContent = `エディターを読み込めませんでした。\n${e?.message ?? e}`; });

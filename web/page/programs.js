@@ -13,7 +13,7 @@
 // opening it shows it read-only, is told why, and may edit once the lock is
 // free. Every change is announced to the other tabs (BroadcastChannel).
 import { StateField, StateEffect } from "@codemirror/state";
-import { openDB } from "idb";
+import { openShelf } from "./shelf.js";
 
 // What went wrong, for the user: a full storage named as such.
 export function failure(e) {
@@ -147,39 +147,26 @@ export function nameProblem(name) {
 
 // ---------------------------------------------------------------- the programs
 
-// The store of the programs: IndexedDB's, or where the browser gives none
-// (or refuses it) one in memory for this page, which `told` says.
-async function openShelf(told) {
-  try {
-    return await openDB("pz", 1, { upgrade(d) { d.createObjectStore("programs", { keyPath: "name" }); } });
-  } catch {
-    told("このブラウザーにはプログラムを保存できません。ページを閉じると、プログラムは失われます。");
-    const records = new Map();
-    const store = {
-      put: async (r) => { records.set(r.name, structuredClone(r)); },
-      delete: async (name) => { records.delete(name); },
-    };
-    return {
-      get: async (_, name) => structuredClone(records.get(name)),
-      getAll: async () => [...records.values()].map((r) => structuredClone(r)),
-      put: (_, r) => store.put(r),
-      delete: (_, name) => store.delete(name),
-      transaction: () => ({ store, done: Promise.resolve() }),
-    };
-  }
-}
-
 // `view`: the editor (with `lineEnds` among its extensions); `tools`: the
-// module's page instance; `hooks`: setText(text) puts a text without
-// counting as an edit, setReadOnly(bool), told(message) shows a message,
-// listed(entries) shows the list of {name, unsaved, builtIn}, opened(name).
+// module's page instance (or one whose calls can be made once the promise
+// `tools.ready` is kept: a program is shown only then); `hooks`:
+// setText(text) puts a text without counting as an edit, setReadOnly(bool),
+// told(message) shows a message, listed(entries) shows the list of {name,
+// unsaved, builtIn}, opened(name); `shelf`: the opening of the programs'
+// store (openShelf), begun here unless given.
 export class Programs {
-  constructor(view, tools, hooks) {
+  constructor(view, tools, hooks, shelf = openShelf()) {
     this.view = view;
     this.tools = tools;
     this.hooks = hooks;
     this.notice = "";  // what the user is told whatever program is open
-    this.db = openShelf((message) => { this.notice = message; hooks.told(message); });
+    this.db = shelf.then((db) => {
+      if (db.inMemory) {
+        this.notice = "このブラウザーにはプログラムを保存できません。ページを閉じると、プログラムは失われます。";
+        hooks.told(this.notice);
+      }
+      return db;
+    });
     navigator.storage?.persist?.().catch(() => {});
     this.current = null;     // {name, bytes, encoding, exact, unreadable, handle, fromDevice}
     this.dirty = false;      // text typed since the last save
@@ -187,6 +174,7 @@ export class Programs {
     this.draftTimer = 0;
     this.lock = null;        // {release, abort} of the current name's lock
     this.opening = 0;
+    this.claimed = Promise.resolve();  // the lock of the program opened early settled
     this.channel = typeof BroadcastChannel === "function" ? new BroadcastChannel("pz-programs") : null;
     if (this.channel) this.channel.onmessage = ({ data }) => this.heard(data);
   }
@@ -219,11 +207,24 @@ export class Programs {
   }
 
   // Opens `name`: its draft if it has one, else its saved bytes, else the
-  // example of that name, else a new, empty program.
-  async open(name) {
+  // example of that name, else a new, empty program. With `early` (the
+  // page's start, before there is an editor to type in) it is shown
+  // read-only at once while its lock is asked for, and shown again, from
+  // its record as it stands then, once this tab has the lock; `claimed`
+  // is kept when that is settled.
+  async open(name, { early = false } = {}) {
     const ticket = ++this.opening;
     await this.flushDraft();
-    const editable = await this.claim(name);
+    const claiming = this.claim(name);
+    if (early) {
+      await this.show(name, false);
+      this.claimed = claiming.then((editable) => this.claimedFor(name, editable, ticket));
+      return;
+    }
+    await this.claimedFor(name, await claiming, ticket);
+  }
+
+  async claimedFor(name, editable, ticket) {
     if (ticket !== this.opening) return;
     await this.show(name, editable);
     if (!editable) this.hooks.told(`「${name}」は別のタブで編集中です。読み取り専用で開いています。`);
@@ -235,6 +236,7 @@ export class Programs {
     example.catch(() => {});  // awaited, and its failure told, only where there is no record
     const kept = await this.record(name);
     const bytes = kept?.bytes ?? await example;
+    await this.tools.ready;
     const file = bytes ? readProgramFile(this.tools, bytes) : { text: "", encoding: "utf-8", exact: true, unreadable: false };
     this.current = { name, bytes, encoding: bytes ? file.encoding : kept?.encoding ?? "utf-8", exact: file.exact, unreadable: file.unreadable,
                      handle: kept?.handle ?? null, fromDevice: Boolean(kept?.fromDevice) };
