@@ -3,10 +3,12 @@
 // loop, F10 stepping, a statement typed through an input method, a slow
 // pace kept to the clock, the drawing at pixel ratio 2, the editor's
 // colours, a run that runs out of memory and the page after it, a program
-// kept over a reload, Shift_JIS files opened and saved back byte for byte
-// (through a file input and through the File System Access API), one tab
-// editing a program at a time, renaming, deleting, downloading all
-// programs, and the page offline after its first load.
+// kept over a reload, a key pressed while the page starts and a file opened
+// before its editor is built, Shift_JIS files opened and saved back byte
+// for byte (through a file input and through the File System Access API),
+// one tab editing a program at a time, renaming, deleting, downloading all
+// programs, and the page offline after its first load (its editor and zip
+// included).
 //   node pagecheck.mjs SITE PZ_RUN
 import { spawn, execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readdirSync, readFileSync, writeFileSync, rmSync } from "node:fs";
