@@ -499,6 +499,22 @@ def start_marks(web, site=0):
     return " The page's marks of its start (medians): " + ", ".join(f"{text} at {at:,.0f} ms" for at, text in known) + "."
 
 
+def run_parts(web, name="W1u", site=0):
+    """Where `name`'s run went, from the worker's own timing, as a sentence ("" without it)."""
+    parts = web.get("parts", [{}])[site].get(name, [])
+    if not parts:
+        return ""
+    def at(part):
+        return f"{statistics.median(part(p) for p in parts):,.1f} ms"
+    module, reports = at(lambda p: p["module"]), at(lambda p: p["reports"])
+    between, outside = at(lambda p: p["whole"] - p["module"] - p["reports"]), at(lambda p: p["browser"] - p["whole"])
+    return (f"- Where {name}'s time in the browser goes (medians of the rounds, the worker's own clock): {module} "
+            "in the module's calls (the run's start, its statements in batches, its end with the hint and the "
+            f"warnings), {reports} in the worker's reports to the page (the state, the pixels changed, the "
+            f"message), {between} elsewhere in the worker (between the batches), {outside} outside it (the click, "
+            "the run's message with the program's bytes, the end's message to the page).")
+
+
 def browser_section(web, commit):
     """The page's browser section, marks included."""
     loads = web.get("loads", [])
@@ -520,6 +536,8 @@ def browser_section(web, commit):
         "the page from a local HTTP server; its time is the page's own performance.now() when the module is "
         "compiled and the examples are listed." + start_marks(web),
     ]
+    if run_parts(web):
+        parts.append(run_parts(web))
     if web["rounds"] < 11:
         parts.append(f"- Only {web['rounds']} rounds: a short run that tries the method out; its figures are no "
                      "result (11 rounds and more).")

@@ -7,7 +7,10 @@
 // each of them once, in a new shuffled order; bench/report.py takes each
 // ratio round by round. The page marks the moments of its start
 // (performance.mark "pz:compiled", "pz:worker", "pz:listed", "pz:editor");
-// their medians say where a first visit's time goes.
+// their medians say where a first visit's time goes. The worker's own
+// timing of each opened workload's run (worker.js's pzTiming: the whole run
+// in the worker, its time in the module's calls and in the reports to the
+// page) says where a run's time goes.
 //   node bench/web.mjs [--rounds N] [--only ready] [--trace FOLDER] [--json FILE] SITE PZ_RUN [OTHER_SITE]
 // --only ready times only the first visits (PZ_RUN may then be "-"), for
 // quick rounds while working on the page's start; --trace FOLDER keeps a
@@ -145,6 +148,9 @@ const results = {
   web: sites.map(() => Object.fromEntries([...workloads.map(([n]) => [n, []]), [TYPED, []]])),
   ready: sites.map(() => []),
   marks: sites.map(() => ({})),
+  // Each opened workload's run in its parts: the browser's time, and the
+  // worker's own (worker.js's pzTiming: whole, module, reports).
+  parts: sites.map(() => Object.fromEntries(workloads.map(([n]) => [n, []]))),
   // What a first visit downloads before the page is ready, in bytes and
   // gzipped (level 9), file by file.
   sizes: sites.map((folder) => Object.fromEntries([...pageFiles(folder)].map(([key, files]) => {
@@ -177,7 +183,11 @@ try {
     pages.forEach((page, s) => jobs.push([s, name, async () => {
       await page.bringToFront();  // a page behind another is not drawn
       await openFile(page, path);
-      return page.evaluate(() => window.pzTest.timeClick());
+      const ms = await page.evaluate(() => window.pzTest.timeClick());
+      const worker = page.workers().find((w) => w.url().endsWith("/worker.js"));
+      const parts = await worker?.evaluate(() => self.pzTiming?.() ?? null);
+      if (parts) results.parts[s][name].push({ browser: ms, whole: parts.whole, module: parts.module, reports: parts.reports });
+      return ms;
     }]));
   }
   pages.forEach((page, s) => jobs.push([s, TYPED, async () => {
@@ -217,6 +227,12 @@ sites.forEach((folder, s) => {
   for (const name of [...workloads.map(([n]) => n), TYPED]) {
     const w = results.web[s][name], n = results.native[name === TYPED ? "W1u" : name];
     console.log(`| ${name} | ${median(w).toFixed(1)} ms | ${median(n).toFixed(1)} ms | ${median(ratios(w, n)).toFixed(2)} × |`);
+  }
+  for (const [name, parts] of Object.entries(results.parts[s])) {
+    if (!parts.length) continue;
+    const at = (f) => median(parts.map(f)).toFixed(1);
+    console.log(`  ${name} in its parts (median ms): module ${at((p) => p.module)}, reports ${at((p) => p.reports)}, ` +
+                `rest of the worker ${at((p) => p.whole - p.module - p.reports)}, outside the worker ${at((p) => p.browser - p.whole)}`);
   }
 });
 if (otherSite) {

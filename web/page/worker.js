@@ -26,6 +26,20 @@ let shown = null;
 // The drawing as the page has it (RGBA), kept up to date with each change
 // sent; none before the first.
 let pixels = null;
+// The time of the run since the last 実行 or 次の文 in its parts, in
+// milliseconds, which bench/web.mjs reads through pzTiming(): from that
+// message to the end's report (whole), in the module's calls (module: the
+// start, the batches, the end) and in the reports to the page (reports).
+// Waits of a slow pace or of a held run are in the whole.
+let timing = null;
+self.pzTiming = () => timing;
+const newTiming = () => ({ from: performance.now(), module: 0, reports: 0, whole: 0 });
+function timed(action) {
+  const from = performance.now();
+  const result = action();
+  if (timing && !timing.whole) timing.module += performance.now() - from;
+  return result;
+}
 
 async function fresh(storeFolder) {
   engine = await createEngine(module, storeFolder);
@@ -34,6 +48,7 @@ async function fresh(storeFolder) {
 }
 
 function report(type) {
+  const from = performance.now();
   const state = engine.state();
   let change = engine.changed();
   if (!pixels) {
@@ -44,6 +59,10 @@ function report(type) {
   }
   shown = { state, rgba: pixels, store: engine.storeBytes() };
   postMessage({ type, state, change }, change ? [change.rgba.buffer] : []);
+  if (!timing || timing.whole) return;
+  const now = performance.now();
+  timing.reports += now - from;
+  if (type === "ended") timing.whole = now - timing.from;
 }
 
 // Shows what a call reported, then waits for the next batch.
@@ -109,7 +128,7 @@ function schedule() {
 
 function tick() {
   fastest = false;
-  if (engine) guarded(() => show(engine.batch()));
+  if (engine) guarded(() => show(timed(() => engine.batch())));
 }
 
 onmessage = async ({ data }) => {
@@ -124,8 +143,12 @@ onmessage = async ({ data }) => {
   if (!engine) return;
   guarded(() => {
     switch (data.type) {
-      case "run": return show(engine.run(data.name, data.program));
-      case "step": return show(engine.step(data.name, data.program));
+      case "run":
+        timing = newTiming();
+        return show(timed(() => engine.run(data.name, data.program)));
+      case "step":
+        timing = newTiming();
+        return show(timed(() => engine.step(data.name, data.program)));
       case "stop": return show(engine.stop());
       case "hold": return show(engine.hold());
       case "resume": return show(engine.resume());
