@@ -4,7 +4,8 @@
 // pace kept to the clock, the drawing at pixel ratio 2, the editor's
 // colours, a run that runs out of memory and the page after it, a program
 // kept over a reload, a key pressed while the page starts and a file opened
-// before its editor is built, Shift_JIS files opened and saved back byte
+// before its editor is built, a start without the module or the worker,
+// Shift_JIS files opened and saved back byte
 // for byte (through a file input and through the File System Access API),
 // one tab editing a program at a time, renaming, deleting, downloading all
 // programs, and the page offline after its first load (its editor and zip
@@ -523,6 +524,20 @@ try {
     await slow.click("#tb-save");
     check(same(await downloaded("early.txt"), cp932(SJIS_TEXT.replace("= 5", "= 6"))),
           "edited in the editor built after it was opened, it is saved with its encoding and line ends");
+    await context.close();
+  }
+
+  // A start that cannot end says so: the module or the worker missing from
+  // the server.
+  for (const missing of ["pz-web.wasm", "worker.js"]) {
+    const context = await browser.createBrowserContext();
+    const broken = await context.newPage();
+    await broken.setRequestInterception(true);
+    broken.on("request", (r) => (new URL(r.url()).pathname.endsWith(`/${missing}`) ? r.respond({ status: 404, body: "" }) : r.continue()));
+    await broken.goto(url, { waitUntil: "domcontentloaded" });
+    check(await statusSays(broken, "ＰＺ を始められませんでした") &&
+          (await broken.evaluate(() => document.body.dataset.ready)) === "failed",
+          `without ${missing} the page says it cannot start`);
     await context.close();
   }
 

@@ -48,6 +48,19 @@ compiled.then((module) => {
   performance.mark("pz:compiled");
   worker.postMessage({ type: "load", module });
 }, () => {});
+// The program list's status line. Once the start has failed it keeps
+// saying so: nothing else can be done on the page.
+let startFailure = null;
+const say = (text) => { $("program-status").textContent = startFailure ?? text; };
+
+// A worker that cannot be loaded (missing from the server, a broken copy)
+// ends the start; the page's head listened for it before this ran.
+const workerFailed = new Promise((_, failed) => {
+  const fail = (message) => failed(new Error(message || "worker.js を読み込めません"));
+  if (begun?.workerFailed) fail(begun.workerFailed.message);
+  worker.addEventListener("error", (e) => fail(e.message));
+});
+workerFailed.catch(() => {});
 const shelf = begun ? openShelf(begun.store) : openShelf();
 let tools = null;
 const toolsMade = compiled.then(createTools).then((made) => { tools = made; });
@@ -121,21 +134,21 @@ const programs = new Programs(view, {
     editor?.setReadOnly(readOnly);
     for (const id of ["tb-save", "rename", "delete"]) $(id).disabled = readOnly;
   },
-  told(message) { $("program-status").textContent = message; },
+  told(message) { say(message); },
   listed(entries) {
     $("program-list").replaceChildren(...entries.map(({ name, unsaved }) =>
       new Option(unsaved ? `${name} *` : name, name, false, name === programs.current?.name)));
   },
   opened(name) {
     $("Text5").value = name;
-    $("program-status").textContent = "";
+    say("");
   },
 }, shelf);
 const currentName = () => programs.current?.name ?? "program.txt";
 // An action on the programs whose failure (a full storage, say) is told in
 // the program list's status line.
 const reported = (action) => (...args) =>
-  Promise.resolve().then(() => action(...args)).catch((e) => { $("program-status").textContent = failure(e); });
+  Promise.resolve().then(() => action(...args)).catch((e) => { say(failure(e)); });
 const programBytes = () => programs.runBytes();
 
 // Marks `line` (0: no line) and scrolls to it when it is out of view and
@@ -285,11 +298,11 @@ $("tb-download").onclick = afterStart(() => {
 });
 $("tb-download-all").onclick = afterStart(reported(async () => {
   const all = await programs.everyProgram();
-  if (!all.length) { $("program-status").textContent = "ブラウザーに保存されたプログラムがありません。"; return; }
+  if (!all.length) { say("ブラウザーに保存されたプログラムがありません。"); return; }
   const { zipPrograms } = await import("./zip.js");
   download("pz-programs.zip", zipPrograms(all), "application/zip");
   const changed = all.filter((p) => p.changed).map((p) => `「${p.name}」`);
-  if (changed.length) $("program-status").textContent = `${changed.join("")}は Shift_JIS で書き戻せない文字を含むため、UTF-8 にしました。`;
+  if (changed.length) say(`${changed.join("")}は Shift_JIS で書き戻せない文字を含むため、UTF-8 にしました。`);
 }));
 $("program-list").onchange = afterStart(reported(() => programs.open($("program-list").value)));
 $("rename").onclick = afterStart(reported(async () => {
@@ -393,12 +406,21 @@ window.pzTest = {
 // first program is shown with the examples listed; the program's lock is
 // settled after that, and then every action waiting for the start goes on
 // (data-ready).
+// A start that cannot end (no module, no worker) says so and leaves every
+// action waiting, rather than the page waiting for ever without a word.
 paint();
 const opened = reported(() => programs.open(new URLSearchParams(location.search).get("program") ?? "demo1.txt", { early: true }))();
-await toolsMade;
-await opened;
-performance.mark("pz:listed");
-await readyPromise;
+try {
+  await Promise.race([toolsMade, workerFailed]);
+  await opened;
+  performance.mark("pz:listed");
+  await Promise.race([readyPromise, workerFailed]);
+} catch (e) {
+  startFailure = `ＰＺ を始められませんでした。ページを読み込み直してください。\n${e?.message ?? e}`;
+  say(startFailure);
+  document.body.dataset.ready = "failed";
+  await new Promise(() => {});  // the rest of the start never comes
+}
 const readyMs = Math.round(performance.now());
 await reported(() => programs.claimed)();
 performance.mark("pz:claimed");
@@ -408,6 +430,6 @@ document.body.dataset.readyMs = String(readyMs);
 document.body.dataset.ready = "true";
 // Once the page is ready: the editor, then the service worker, whose first
 // install fetches every file of the site.
-await buildEditor().catch((e) => { $("program-status").textContent = `エディターを読み込めませんでした。\n${e?.message ?? e}`; });
+await buildEditor().catch((e) => { say(`エディターを読み込めませんでした。\n${e?.message ?? e}`); });
 performance.mark("pz:editor");
 if ("serviceWorker" in navigator) navigator.serviceWorker.register("sw.js").catch(() => {});
