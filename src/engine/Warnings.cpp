@@ -1,6 +1,8 @@
 #include "engine/Warnings.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <type_traits>
 #include <unordered_map>
@@ -361,11 +363,60 @@ std::vector<Warning> find(std::string_view program, const std::optional<Warning>
 
 }  // namespace
 
-bool MayWarn(std::string_view program) {
-  static constexpr std::string_view kNeeded[] = {":", "\t", "if", "goto", "let", "cal", "dim"};
+namespace {
+
+constexpr std::string_view kNeeded[] = {":", "\t", "if", "goto", "let", "cal", "dim"};
+
+bool neededAt(std::string_view program, std::size_t at) {
+  std::string_view rest = program.substr(at);
+  for (std::string_view needed : kNeeded)
+    if (rest.starts_with(needed)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool MayWarnBySearches(std::string_view program) {
   for (std::string_view needed : kNeeded)
     if (program.find(needed) != std::string_view::npos) return true;
   return false;
+}
+
+// Each word of eight bytes is tested at once for a byte that can begin a
+// needed text: ':', a tab, or a letter from c to l (the first letters of
+// cal, dim, goto, if and let). Only the bytes of a word that has one are
+// looked at one by one; a byte of 0x80 or above (UTF-8 beyond ASCII) never
+// begins one.
+bool MayWarnInOnePass(std::string_view program) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kLow7 = kOnes * 0x7F, kHigh = kOnes * 0x80;
+  // The high bit of each byte of `x` that is 0, of no other.
+  auto zeroBytes = [](std::uint64_t x) { return ~(((x & kLow7) + kLow7) | x | kLow7); };
+  // The high bit of each byte above 'b' and below 'm', of no other: both
+  // sums stay inside their byte, as the high bits are cleared first.
+  auto letterBytes = [](std::uint64_t x) {
+    std::uint64_t low = x & kLow7;
+    return (kOnes * (127 + 'm') - low) & ~x & (low + kOnes * (127 - 'b')) & kHigh;
+  };
+  std::size_t at = 0;
+  for (; at + 8 <= program.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, program.data() + at, sizeof word);
+    std::uint64_t starts = letterBytes(word) | zeroBytes(word ^ (kOnes * ':')) | zeroBytes(word ^ (kOnes * '\t'));
+    if (starts == 0) continue;
+    for (std::size_t k = 0; k < 8; ++k)
+      if (((starts >> (8 * k)) & 0x80) && neededAt(program, at + k)) return true;
+  }
+  for (; at < program.size(); ++at)
+    if (neededAt(program, at)) return true;
+  return false;
+}
+
+bool MayWarn(std::string_view program) {
+#ifdef PZ_ONE_PASS_SCAN
+  return MayWarnInOnePass(program);
+#else
+  return MayWarnBySearches(program);
+#endif
 }
 
 std::vector<Warning> FindWarnings(std::string_view program) {

@@ -46,6 +46,13 @@ std::vector<Warning> FindWarnings(std::string_view program, Key ended, const Dra
 // first label or ruled statement on. PlainFindWarnings reads every item of
 // every program; tests and the fuzzer hold FindWarnings to it.
 bool MayWarn(std::string_view program);
+// MayWarn's two ways, which answer alike: one search of the text for each
+// word (the C library's, which natively tests many bytes an instruction),
+// and one pass that tests eight bytes at a time for any of them (faster
+// where the library's search reads a few bytes at a time, as in the
+// browser's module, which builds it with PZ_WEB_ONE_PASS_SCAN).
+bool MayWarnBySearches(std::string_view program);
+bool MayWarnInOnePass(std::string_view program);
 std::vector<Warning> PlainFindWarnings(std::string_view program, Key ended, const DrawingRecord& drawing);
 
 }  // namespace pz

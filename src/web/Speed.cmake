@@ -43,3 +43,16 @@ option(PZ_WEB_WASM_OPT "Run binaryen's wasm-opt over the browser's module" ON)
 if(PZ_WEB_WASM_OPT)
   find_program(PZ_WASM_OPT wasm-opt REQUIRED)
 endif()
+
+# PZ_WEB_ONE_PASS_SCAN: the warnings' first look at a program that may
+# have none (MayWarn, engine/Warnings.h) reads the text once, eight bytes at
+# a time, instead of searching it once for each of seven words with the C
+# library's memchr, which here reads four bytes at a time. After W1u's run
+# (1.7 MB of text, no word found) it takes about 0.8 ms instead of 3.0 ms
+# (node, the two ways timed side by side). Natively the seven searches stay:
+# glibc's memchr tests 32 bytes an instruction and takes 0.25 ms to the
+# pass's 0.45 ms. Costs: nothing beyond the pass's own code.
+option(PZ_WEB_ONE_PASS_SCAN "Scan a program for the warnings' words in one pass in the browser's module" ON)
+if(PZ_WEB_ONE_PASS_SCAN)
+  add_compile_definitions(PZ_ONE_PASS_SCAN)
+endif()

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "engine/Warnings.h"
@@ -72,6 +73,31 @@ TEST(Warnings, TheFastPathGivesWhatReadingEveryItemGives) {
     EXPECT_EQ(FindWarnings(shifted, Key::none, none), PlainFindWarnings(shifted, Key::none, none)) << c.program;
   }
   EXPECT_FALSE(MayWarn("pen 1\nrun 100\nrot ++91\n' segments\n"));
+}
+
+// MayWarn's pass of eight bytes at a time answers as one search for each
+// word does: each word and its near misses at every place in and across
+// the words of eight, beside the bytes around the letters it tests for
+// ('b', 'm', those letters with the high bit, UTF-8), and random texts of
+// those pieces.
+TEST(Warnings, MayWarnsOnePassAnswersAsItsSearches) {
+  const char* pieces[] = {":", "\t", "if", "goto", "let", "cal", "dim", "i", "go", "got", "le", "ca", "di",
+                          "i f", "go\nto", "lex", "cab", "dix", "b", "m", "e", "k", "\xE9", "\xEC", "\xBA",
+                          "\x89", "ペン", "ｉｆ", "run 100", "\r\n", "", " "};
+  for (const char* piece : pieces)
+    for (std::size_t before = 0; before <= 17; ++before)
+      for (const char* filler : {"rrrrrrrrrrrrrrrrrrrrrrr", "bmbmbmbmbmbmbmbmbmbmbmb", "\xE3\x81\x82\xE3\x81\x82"}) {
+        std::string text = std::string(filler).substr(0, before) + piece + "runrun";
+        EXPECT_EQ(MayWarnInOnePass(text), MayWarnBySearches(text)) << text;
+        text.resize(before + std::string_view(piece).size());
+        EXPECT_EQ(MayWarnInOnePass(text), MayWarnBySearches(text)) << text;
+      }
+  std::mt19937 random(16);
+  for (int round = 0; round < 2000; ++round) {
+    std::string text;
+    for (std::size_t n = random() % 12; n > 0; --n) text += pieces[random() % std::size(pieces)];
+    EXPECT_EQ(MayWarnInOnePass(text), MayWarnBySearches(text)) << text;
+  }
 }
 
 TEST(Warnings, OnlyComparisonsOtherThanEqualityAreWarnedOf) {
