@@ -142,6 +142,7 @@ const programs = new Programs(view, {
   opened(name) {
     $("Text5").value = name;
     say("");
+    copyAhead();
   },
 }, shelf);
 const currentName = () => programs.current?.name ?? "program.txt";
@@ -191,7 +192,10 @@ worker.onmessage = ({ data }) => {
     return ready();
   }
   if (data.type === "svg") return saveSvg(data.svg);
-  if (data.type === "ended") runEnded();
+  if (data.type === "ended") {
+    runEnded();
+    copyAhead();
+  }
   state = data.state;
   if (data.change) { putChange(rgba, data.change); schedulePaint(); }
   show(data.type === "ended");
@@ -252,10 +256,24 @@ function run() {
   worker.postMessage(...programMessage("run"));
 }
 // A run's message with a copy of the program's bytes, handed over rather
-// than copied once more on the way (the page keeps its own).
+// than copied once more on the way (the page keeps its own). The copy is
+// made ahead, when the page is next idle after a program was opened or a
+// run ended: a copy of a long program's bytes at the click holds the run
+// back by as long as it takes (about 2 ms for 1.7 MB). The click copies
+// the bytes itself when they are not the ones copied ahead (an edit since,
+// say).
+let copiedAhead = null;  // {of: the bytes, copy}
 function programMessage(type) {
-  const program = programBytes().slice();
+  const bytes = programBytes();
+  const program = copiedAhead?.of === bytes ? copiedAhead.copy : bytes.slice();
+  copiedAhead = null;  // handed over: the page no longer has it
   return [{ type, name: currentName(), program }, [program.buffer]];
+}
+function copyAhead() {
+  setTimeout(() => {
+    const bytes = programBytes();
+    if (copiedAhead?.of !== bytes) copiedAhead = { of: bytes, copy: bytes.slice() };
+  }, 0);
 }
 function stop() { if (state.commands?.stop) worker.postMessage({ type: "stop" }); }
 function step() { $("hint").textContent = ""; worker.postMessage(...programMessage("step")); }
