@@ -126,13 +126,7 @@ TEST(FieldPaste, MenuFindFieldAndEditorWithASilentOwner) {
     QMenu* menu = openMenu(field);
     EXPECT_LT(clock.elapsed(), 1000);
     ASSERT_TRUE(menu);
-    QStringList items;
-    for (QAction* action : menu->actions())
-      if (!action->isSeparator()) items << action->text().section('\t', 0, 0);
-    QStringList expected;
-    for (const char* item : {"元に戻す(&U)", "やり直す(&R)", "切り取り(&T)", "コピー(&C)", "貼り付け(&P)", "削除", "すべてを選択"})
-      expected << QString::fromUtf8(item);
-    EXPECT_EQ(items, expected);
+    EXPECT_EQ(MenuItems(*menu), JapaneseFieldMenu());
     menu->close();
   }
   w.Controls().text5->setText(w.Program("p.txt", "run 1"));

@@ -29,6 +29,26 @@ constexpr const char* kReaderOutput = "PZ_CLIPBOARD_OUTPUT";
 
 bool onX() { return QGuiApplication::platformName() == "xcb"; }
 
+// The real window's drawing area as the screen shows it.
+QImage shownArea(RealProgram& pz) {
+  return QGuiApplication::primaryScreen()->grabWindow(pz.Window()).toImage().copy(10, 10, 429, 197);
+}
+
+// Runs the real window's program with F5 and waits until its drawing area
+// on the screen shows what a headless run of `program` draws; `area` is
+// what it showed last.
+bool drawsOnScreen(RealProgram& pz, const std::string& program, QImage* area = nullptr) {
+  pz.Focus();
+  pz.Keys("F5");
+  QImage expected = HeadlessDrawing(program), shown;
+  bool same = WaitFor([&] {
+    shown = shownArea(pz);
+    return SamePixels(shown, expected);
+  });
+  if (area != nullptr) *area = shown;
+  return same;
+}
+
 // Started as a process of its own by the test below: saves the clipboard's
 // image where the variable names, as any other program reading it would.
 TEST(ClipboardReader, DISABLED_SaveClipboardImage) {
@@ -77,15 +97,8 @@ TEST(RealScreen, ProgramWindowDrawsOnTheScreen) {
 
   RealProgram pz(path);
   ASSERT_TRUE(pz.Found());
-  pz.Focus();
-  pz.Keys("F5");
-
-  QImage expected = HeadlessDrawing(program);
   QImage area;
-  bool shown = WaitFor([&] {
-    area = QGuiApplication::primaryScreen()->grabWindow(pz.Window()).toImage().copy(10, 10, 429, 197);
-    return SamePixels(area, expected);
-  });
+  bool shown = drawsOnScreen(pz, program, &area);
   QGuiApplication::primaryScreen()->grabWindow(0).save(PZ_TEST_OUTPUT "/pz-screen.png");
   EXPECT_TRUE(shown);
   EXPECT_FALSE(AllWhite(area));
@@ -106,13 +119,8 @@ TEST(RealScreen, DrawingAreaKeysCopyOpenThePopupAndSave) {
   std::string program = "pen 1\npoint -2000 -1000\nrot 60\nrun 3000\n";
   RealProgram pz(QString::fromStdString(folder.Write("keys.txt", program)));
   ASSERT_TRUE(pz.Found());
-  pz.Focus();
-  pz.Keys("F5");
+  ASSERT_TRUE(drawsOnScreen(pz, program));
   QImage expected = HeadlessDrawing(program);
-  ASSERT_TRUE(WaitFor([&] {
-    return SamePixels(QGuiApplication::primaryScreen()->grabWindow(pz.Window()).toImage().copy(10, 10, 429, 197),
-                      expected);
-  }));
 
   QGuiApplication::clipboard()->setText("not a drawing");
   pz.Keys("ctrl+c");
@@ -166,13 +174,7 @@ TEST(RealScreen, ASignalEndsTheWindowWhileASaveWaits) {
   }  // the pipe is full: the save waits
   RealProgram pz(QString::fromStdString(folder.Write("p.txt", program)));
   ASSERT_TRUE(pz.Found());
-  pz.Focus();
-  pz.Keys("F5");
-  QImage expected = HeadlessDrawing(program);
-  ASSERT_TRUE(WaitFor([&] {
-    return SamePixels(QGuiApplication::primaryScreen()->grabWindow(pz.Window()).toImage().copy(10, 10, 429, 197),
-                      expected);
-  }));
+  ASSERT_TRUE(drawsOnScreen(pz, program));
   pz.Keys("ctrl+s");
   std::optional<QString> dialog;
   ASSERT_TRUE(WaitFor([&] {

@@ -99,13 +99,7 @@ TEST(QtTexts, OpenDialogWarnsOfAMissingFileInJapanese) {
 TEST(QtTexts, FieldContextMenuSpeaksJapanese) {
   TestWindow w;
   std::unique_ptr<QMenu> menu(w.Controls().text5->createStandardContextMenu());
-  QStringList items;
-  for (QAction* action : menu->actions())
-    if (!action->isSeparator()) items << action->text().section('\t', 0, 0);
-  QStringList expected;
-  for (const char* item : {"元に戻す(&U)", "やり直す(&R)", "切り取り(&T)", "コピー(&C)", "貼り付け(&P)", "削除", "すべてを選択"})
-    expected << QString::fromUtf8(item);
-  EXPECT_EQ(items, expected);
+  EXPECT_EQ(MenuItems(*menu), JapaneseFieldMenu());
 }
 
 // Without the translation the window still starts, with Qt's texts in English.

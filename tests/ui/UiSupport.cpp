@@ -1,5 +1,6 @@
 #include "ui/UiSupport.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -288,6 +289,20 @@ bool RealProgram::Ended() {
   bool ended = WaitFor([&] { return process_.state() == QProcess::NotRunning; });
   process_.waitForFinished();
   return ended;
+}
+
+QStringList MenuItems(const QMenu& menu) {
+  QStringList items;
+  for (QAction* action : menu.actions())
+    if (!action->isSeparator()) items << action->text().section('\t', 0, 0);
+  return items;
+}
+
+QStringList JapaneseFieldMenu() {
+  QStringList items;
+  for (const char* item : {"元に戻す(&U)", "やり直す(&R)", "切り取り(&T)", "コピー(&C)", "貼り付け(&P)", "削除", "すべてを選択"})
+    items << QString::fromUtf8(item);
+  return items;
 }
 
 }  // namespace pz::test

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QJsonObject>
+#include <QMenu>
 #include <QPoint>
 #include <QProcess>
 #include <QString>
@@ -195,5 +196,11 @@ QImage HeadlessDrawing(const std::string& program);
 
 // Whether the two images show the same pixels.
 bool SamePixels(const QImage& a, const QImage& b);
+
+// The texts of a menu's items, without separators and shortcuts.
+QStringList MenuItems(const QMenu& menu);
+
+// A one-line field's context menu in Japanese, item by item.
+QStringList JapaneseFieldMenu();
 
 }  // namespace pz::test
