@@ -354,6 +354,20 @@ def check_limits(pz_run):
     return problems
 
 
+def stopped_after(proc, seconds, sig):
+    """Sends `sig` to `proc` after `seconds` and waits for its end: its
+    standard error, or None when it did not end within 30 s (then it is
+    killed)."""
+    time.sleep(seconds)
+    proc.send_signal(sig)
+    try:
+        return proc.communicate(timeout=30)[1]
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.communicate()
+        return None
+
+
 def check_signal(pz_run):
     problems = []
     with tempfile.TemporaryDirectory(prefix="pz-class-") as root:
@@ -367,12 +381,8 @@ def check_signal(pz_run):
         os.mkdir(env["TMPDIR"])
         proc = subprocess.Popen([pz_run, "--class", "out", "--max-steps", "1000000000000", "--no-lines", *names],
                                 cwd=root, env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        time.sleep(1.0)
-        proc.send_signal(signal.SIGTERM)
-        try:
-            _, err = proc.communicate(timeout=30)
-        except subprocess.TimeoutExpired:
-            proc.kill()
+        err = stopped_after(proc, 1.0, signal.SIGTERM)
+        if err is None:
             return ["class mode did not end within 30 s of SIGTERM"]
         if proc.returncode != 3:
             problems.append(f"class mode stopped by a signal exited with {proc.returncode}: {err!r}")
@@ -485,13 +495,8 @@ def check_reports(pz_run):
         os.mkfifo(os.path.join(out, "index.html"))
         proc = subprocess.Popen([pz_run, "--class", out, "1_a.txt"], cwd=root, env=env, stdout=subprocess.PIPE,
                                 stderr=subprocess.PIPE)
-        time.sleep(1.0)
-        proc.send_signal(signal.SIGINT)
-        try:
-            _, err = proc.communicate(timeout=30)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.communicate()
+        err = stopped_after(proc, 1.0, signal.SIGINT)
+        if err is None:
             return problems + ["a signal did not end the wait for a FIFO's reader"]
         if proc.returncode != 4 or b"cannot write" not in err:
             problems.append(f"a FIFO report: status {proc.returncode}, {err!r}")
@@ -534,13 +539,8 @@ def check_output_fifos(pz_run, root, env):
     try:
         proc = subprocess.Popen([pz_run, "--class", out, "--svg", "--no-lines", "3_many.txt"], cwd=root, env=env,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        time.sleep(1.0)
-        proc.send_signal(signal.SIGINT)
-        try:
-            _, err = proc.communicate(timeout=30)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.communicate()
+        err = stopped_after(proc, 1.0, signal.SIGINT)
+        if err is None:
             return problems + ["a FIFO whose reader does not read: a signal did not end the class"]
     finally:
         os.close(reader)
